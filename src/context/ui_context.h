@@ -1,0 +1,129 @@
+// The UI context: node registry by id, the composition cycle, the flex layout
+// engine, update dispatch, draw order and frame rendering.
+//
+// One context exists per running application. A composition pass ("build")
+// is begin(pageId) -> declarations -> end(); the host then calls update() and,
+// when a frame is drawn, render().
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "context/layout_types.h"
+#include "widgets/node.h"
+
+namespace KAVRYN {
+
+class UIContext {
+public:
+    struct LayoutState;
+
+    struct LayoutItem {
+        UINode* node = nullptr;         // set for a node child
+        LayoutState* layout = nullptr;  // set for a nested layout
+        LayoutBuildInfo info;
+    };
+
+    struct LayoutState {
+        FlexDirection direction = FlexDirection::Row;
+        LayoutBuildInfo info;
+        float gap = 0.0f;
+        float paddingLeft = 0.0f, paddingTop = 0.0f, paddingRight = 0.0f, paddingBottom = 0.0f;
+        MainAxisAlignment justifyContent = MainAxisAlignment::Start;
+        CrossAxisAlignment alignItems = CrossAxisAlignment::Auto;
+        std::vector<LayoutItem> items;
+    };
+
+    // Writes the fields of a freshly created layout (used by the bindings).
+    struct LayoutBuilder {
+        UIContext* context = nullptr;
+        LayoutState* state = nullptr;
+    };
+
+    UIContext() = default;
+    UIContext(const UIContext&) = delete;
+    UIContext& operator=(const UIContext&) = delete;
+
+    // ---- composition cycle and registry ----
+    void begin(const std::string& pageId);
+    void end();
+    bool consumeRecomposeRequest();
+    void requestVisualRefresh(float seconds);
+    bool wantsContinuousUpdate() const;
+
+    // The node of type T for local id `id` in this build, created if needed.
+    // T provides `static constexpr const char* TypeName` (its class name) and
+    // a constructor taking the full id.
+    template <class T>
+    T& acquire(const std::string& id);
+
+    // ---- layout ----
+    LayoutState* createLayout(FlexDirection direction);
+    void beginLayout(LayoutState* state);
+    void endLayout(LayoutState* state);
+    void registerLayoutChild(UINode& node, const LayoutBuildInfo& info);
+    void finalizeBuild(UINode& node, const LayoutBuildInfo& info);
+    RectFrame resolveLayoutFrame(const LayoutState& state) const;
+    void resolveLayout(LayoutState& state, const RectFrame& frame);
+    float preferredMainSize(const LayoutItem& item, FlexDirection direction) const;
+    float resolveMainSize(const LayoutItem& item, FlexDirection direction, float freeSpace, float totalFlex) const;
+    float resolveCrossSize(const LayoutItem& item, FlexDirection direction, float availableCross) const;
+    RectFrame resolveItemFrame(const LayoutItem& item, FlexDirection direction, float mainPos, float crossPos,
+                               float mainSize, float crossSize) const;
+    void applyResolvedFrame(UINode& node, const RectFrame& frame);
+
+    // ---- update dispatch, draw order and rendering ----
+    void update();
+    void render();
+    void draw();
+    void ensureDrawOrder();
+    std::uint64_t computeDrawOrderSignature() const;
+
+    // ---- read access (tests, diagnostics) ----
+    std::string fullId(const std::string& localId) const;
+    UINode* findNode(const std::string& fullId) const;
+    const std::vector<UINode*>& currentBuildOrder() const { return buildOrder; }
+    const std::vector<UINode*>& currentDrawOrder() const { return drawOrder; }
+    std::uint64_t currentBuild() const { return buildCounter; }
+    std::size_t nodeCount() const { return nodes.size(); }
+    bool hasStructureChanged() const { return structureChanged; }
+    std::size_t openLayoutCount() const { return layoutStack.size(); }
+
+private:
+    // Registers a freshly constructed node under `key`, replacing any node of
+    // another type, and prepares it for this build.
+    UINode& adoptNode(const std::string& key, std::unique_ptr<UINode> node);
+    // Prepares an existing node for its first declaration in this build.
+    void redeclare(UINode& node);
+
+    std::string pageId;
+    std::uint64_t buildCounter = 0;
+    std::unordered_map<std::string, std::unique_ptr<UINode>> nodes;
+    std::vector<UINode*> buildOrder;
+    std::vector<UINode*> drawOrder;
+    std::vector<std::unique_ptr<LayoutState>> layoutStates;
+    std::vector<LayoutState*> layoutStack;
+    std::vector<UINode*> lastPointerTargets;
+    bool structureChanged = false;
+    bool recomposePending = false;
+    std::uint64_t drawOrderSignature = 0;
+    bool drawOrderValid = false;
+};
+
+template <class T>
+T& UIContext::acquire(const std::string& id) {
+    const std::string key = fullId(id);
+    auto found = nodes.find(key);
+    if (found != nodes.end() && std::strcmp(found->second->typeName(), T::TypeName) == 0) {
+        UINode& node = *found->second;
+        if (node.lastSeenBuild != buildCounter) redeclare(node);
+        return static_cast<T&>(node);
+    }
+    return static_cast<T&>(adoptNode(key, std::make_unique<T>(key)));
+}
+
+}  // namespace KAVRYN

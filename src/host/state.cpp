@@ -1,0 +1,19 @@
+#include "host/state.h"
+
+namespace KAVRYN {
+
+FrameState State;
+
+void FrameState::clearFrameInput() {
+    textInput.clear();
+    for (bool& pressed : keysPressed) pressed = false;
+    mousePressed = false;
+    mouseReleased = false;
+    rightMousePressed = false;
+    rightMouseReleased = false;
+    scrollDeltaX = 0.0f;
+    scrollDeltaY = 0.0f;
+    mouseMoved = false;
+}
+
+}  // namespace KAVRYN

@@ -1,0 +1,57 @@
+// The one global record of frame and input state.
+//
+// The window callbacks write pointer, button, key, text and wheel input and
+// the display metrics into it; the frame loop writes deltaTime and clears the
+// per-frame fields after every iteration; the renderer keeps its repaint
+// request and timer here. Widgets read it directly in update(): there is no
+// event queue. Everything runs on the frame-loop thread, so nothing is locked.
+#pragma once
+
+#include <string>
+
+namespace KAVRYN {
+
+constexpr int kKeyCount = 512;
+
+struct FrameState {
+    float mouseX = 0.0f;  // logical pixels, 0 .. screenWidth
+    float mouseY = 0.0f;
+    bool mouseDown = false;
+    bool mousePressed = false;   // per frame
+    bool mouseReleased = false;  // per frame
+    bool rightMouseDown = false;
+    bool rightMousePressed = false;   // per frame
+    bool rightMouseReleased = false;  // per frame
+    float deltaTime = 0.0f;  // seconds, at most 0.05
+    float screenWidth = 800.0f;
+    float screenHeight = 600.0f;
+    float framebufferWidth = 800.0f;  // device pixels, at least 1
+    float framebufferHeight = 600.0f;
+    float dpiScaleX = 1.0f;
+    float dpiScaleY = 1.0f;
+    std::string textInput;            // UTF-8 typed since the last frame
+    bool keys[kKeyCount] = {};        // held, indexed by GLFW key code
+    bool keysPressed[kKeyCount] = {}; // went down or repeated; per frame
+    float scrollDeltaX = 0.0f;        // per frame
+    float scrollDeltaY = 0.0f;        // per frame
+    bool mouseMoved = false;          // per frame
+    bool inputBlocked = false;
+    bool needsRepaint = true;  // the first frame is always drawn
+    float repaintTimer = 0.0f;
+
+    // Clears the fields that describe one frame's input (held states, pointer
+    // position, metrics and the repaint fields are kept).
+    void clearFrameInput();
+};
+
+extern FrameState State;
+
+// GLFW key codes the framework reads.
+namespace Key {
+constexpr int A = 65, C = 67, V = 86, X = 88, Y = 89, Z = 90;
+constexpr int Escape = 256, Enter = 257, Backspace = 259, Delete = 261;
+constexpr int Right = 262, Left = 263, Down = 264, Up = 265, Home = 268, End = 269;
+constexpr int KeypadEnter = 335, LeftShift = 340, LeftControl = 341, RightShift = 344, RightControl = 345;
+}  // namespace Key
+
+}  // namespace KAVRYN
