@@ -1,0 +1,7 @@
+#include "renderer/text_internal.h"
+
+namespace KAVRYN {
+
+void ShutdownText() {}
+
+}  // namespace KAVRYN
