@@ -1,0 +1,81 @@
+// GL objects, uniform locations and small helpers shared by the renderer's
+// translation units (shapes, cached surfaces, text). Everything here lives on
+// the GL context's thread; nothing is locked.
+//
+// Every name is 0 (objects) or -1 (uniform locations) until Renderer::Init,
+// and is reset to that value by Renderer::Shutdown so a second Init in the
+// same process starts clean.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+
+#include "style/types.h"
+
+namespace KAVRYN {
+
+// ---- programs ----
+extern GLuint ShaderProgram;      // rounded rectangles
+extern GLuint CachedBlurProgram;  // replays the cached blurred rectangle
+extern GLuint CompositeProgram;   // textured quad (cached surfaces)
+extern GLuint PolygonProgram;     // filled / outlined polygons
+extern GLuint TextShaderProgram;  // glyph quads
+
+// ---- vertex arrays and buffers ----
+extern GLuint VAO, VBO;                    // unit quad, triangle strip
+extern GLuint PolygonVAO, PolygonVBO;      // (x, y, u, v), grown on demand
+extern GLuint TextVAO, TextVBO;            // one glyph quad: 6 vertices of (x, y, u, v), 96 bytes
+extern GLuint CompositeVAO, CompositeVBO;  // two triangles of (x, y, u, v)
+extern std::int64_t PolygonVBOCapacity;    // bytes
+
+// ---- backdrop copy and blur cache textures ----
+extern GLuint BgTexture;
+extern int BgTextureW, BgTextureH;
+extern GLuint CachedBlurTexture;
+extern int CachedBlurTextureW, CachedBlurTextureH;
+
+// Program last bound by a renderer function, so draws can skip glUseProgram.
+// Anything that switches the render target sets it back to 0.
+extern GLuint CurrentActiveProgram;
+
+// The offscreen surface being painted, if any; the projection maps
+// ActiveCustomSurfaceBounds onto it.
+extern bool ActiveCustomSurface;
+extern RectFrame ActiveCustomSurfaceBounds;
+extern int ActiveCustomSurfaceWidth, ActiveCustomSurfaceHeight;
+
+// ---- shape program uniforms ----
+extern int ProjLoc, PosLoc, SizeLoc, ColorLoc, BoxPosLoc, BoxSizeLoc, TranslateLoc, TransformInvLoc, RoundingLoc,
+    BlurAmountLoc, ShadowBlurLoc, ShadowOffsetLoc, ShadowColorLoc, GradientEnabledLoc, GradientTopLeftLoc,
+    GradientTopRightLoc, GradientBottomLeftLoc, GradientBottomRightLoc, ResolutionLoc, Channel0Loc;
+
+// ---- cached-blur program uniforms ----
+extern int CachedBlurProjLoc, CachedBlurPosLoc, CachedBlurSizeLoc, CachedBlurTextureLoc, CachedBlurBoxPosLoc,
+    CachedBlurBoxSizeLoc, CachedBlurTranslateLoc, CachedBlurTransformInvLoc, CachedBlurRoundingLoc,
+    CachedBlurShadowBlurLoc, CachedBlurShadowOffsetLoc, CachedBlurShadowAlphaLoc;
+
+// ---- composite program uniforms ----
+extern int CompositeProjLoc, CompositePosLoc, CompositeSizeLoc, CompositeTextureLoc, CompositeUVPosLoc,
+    CompositeUVSizeLoc;
+
+// ---- polygon program uniforms ----
+extern int PolygonProjLoc, PolygonColorLoc, PolygonGradientEnabledLoc, PolygonGradientTopLeftLoc,
+    PolygonGradientTopRightLoc, PolygonGradientBottomLeftLoc, PolygonGradientBottomRightLoc;
+
+// ---- text program uniforms ----
+extern int TextProjLoc, TextColorLoc, TextModeLoc, TextSdfEdgeLoc, TextSdfPixelRangeLoc, TextSdfSoftnessLoc,
+    TextSdfBiasLoc, TextSdfMinWidthLoc, TextSdfDiscardThresholdLoc, TextSdfSmallTextBlendLoc;
+
+// Compiles both stages and links them. Debug builds print compile and link
+// logs; release builds query nothing.
+GLuint CreateProgram(const char* vertexShaderSource, const char* fragmentShaderSource);
+
+// Binds `program` unless it is CurrentActiveProgram, and records it.
+void UseProgramIfNeeded(GLuint program);
+
+// Column-major orthographic projection of CurrentProjectionBounds (the
+// window, or the cached surface being painted), ready for glUniformMatrix4fv.
+void CurrentProjectionMatrix(float out[16]);
+
+}  // namespace KAVRYN
