@@ -10,6 +10,8 @@
 #include <epoxy/gl.h>
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "style/types.h"
 
@@ -67,12 +69,42 @@ extern int PolygonProjLoc, PolygonColorLoc, PolygonGradientEnabledLoc, PolygonGr
 extern int TextProjLoc, TextColorLoc, TextModeLoc, TextSdfEdgeLoc, TextSdfPixelRangeLoc, TextSdfSoftnessLoc,
     TextSdfBiasLoc, TextSdfMinWidthLoc, TextSdfDiscardThresholdLoc, TextSdfSmallTextBlendLoc;
 
+// ---- backdrop copy state and the single blurred-rectangle cache ----
+extern bool BackdropCapturePending;  // the next CaptureBackdrop refreshes BgTexture
+extern int BackdropVersion;          // bumped whenever the backdrop may have changed
+extern bool BlurCacheValid;
+extern int CachedBackdropVersion;
+extern float CachedBlurX, CachedBlurY, CachedBlurW, CachedBlurH;  // logical, snapped to device pixels
+extern Color CachedBlurColor;
+extern RectGradient CachedBlurGradient;
+extern float CachedBlurRounding, CachedBlurAmount, CachedBlurShadowBlur, CachedBlurShadowOffsetX,
+    CachedBlurShadowOffsetY;
+extern Color CachedBlurShadowColor;
+extern RectTransform CachedBlurTransform;
+
+// ---- cached surfaces, keyed by node id ----
+struct CachedSurface {
+    GLuint texture = 0;
+    GLuint fbo = 0;
+    int pixelWidth = 0;  // size of the texture storage
+    int pixelHeight = 0;
+    RectFrame bounds;    // logical rectangle the texture shows
+    bool valid = false;  // the texture holds finished content
+};
+extern std::unordered_map<std::string, CachedSurface> CachedSurfaces;
+
 // Compiles both stages and links them. Debug builds print compile and link
 // logs; release builds query nothing.
 GLuint CreateProgram(const char* vertexShaderSource, const char* fragmentShaderSource);
 
 // Binds `program` unless it is CurrentActiveProgram, and records it.
 void UseProgramIfNeeded(GLuint program);
+
+// The renderer's one blend mode; call it instead of glBlendFunc. Colour is
+// blended by source alpha; the alpha channel accumulates coverage
+// (GL_ONE, GL_ONE_MINUS_SRC_ALPHA), so an offscreen surface that starts
+// transparent ends up premultiplied and composites exactly like a live draw.
+void EnableStandardBlending();
 
 // Column-major orthographic projection of CurrentProjectionBounds (the
 // window, or the cached surface being painted), ready for glUniformMatrix4fv.
