@@ -71,7 +71,7 @@ std::vector<unsigned int> DecodeUtf8(const std::string& text) {
     return codepoints;
 }
 
-void AppendUtf8(std::string& out, unsigned int codepoint) {
+void AppendUtf8Codepoint(std::string& out, unsigned int codepoint) {
     if (codepoint < 0x80) {
         out.push_back(static_cast<char>(codepoint));
     } else if (codepoint < 0x800) {

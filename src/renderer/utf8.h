@@ -22,6 +22,6 @@ std::vector<unsigned int> DecodeUtf8(const std::string& text);
 
 // Appends the UTF-8 encoding of `codepoint`; surrogates and values above
 // U+10FFFF append nothing.
-void AppendUtf8(std::string& out, unsigned int codepoint);
+void AppendUtf8Codepoint(std::string& out, unsigned int codepoint);
 
 }  // namespace KAVRYN

@@ -84,12 +84,12 @@ TEST(Utf8Encode, RoundTripsEveryLengthAndRejectsInvalidValues) {
     for (unsigned int cp : {0x0u, 0x41u, 0x7Fu, 0x80u, 0x7FFu, 0x800u, 0xD7FFu, 0xE000u, 0xFFFFu, 0x10000u,
                             0x1F600u, 0x10FFFFu}) {
         std::string encoded;
-        AppendUtf8(encoded, cp);
+        AppendUtf8Codepoint(encoded, cp);
         EXPECT_EQ(DecodeUtf8(encoded), std::vector<unsigned int>{cp}) << std::hex << cp;
     }
     for (unsigned int cp : {0xD800u, 0xDFFFu, 0x110000u}) {
         std::string encoded;
-        AppendUtf8(encoded, cp);
+        AppendUtf8Codepoint(encoded, cp);
         EXPECT_TRUE(encoded.empty()) << std::hex << cp;
     }
 }

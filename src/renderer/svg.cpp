@@ -1,0 +1,157 @@
+#include "renderer/svg.h"
+
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+
+namespace KAVRYN {
+
+namespace {
+
+constexpr double SvgDpi = 96.0;
+constexpr double MinimumScale = 1e-4;
+
+bool ReadWholeFile(const std::string& path, std::string& contents) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    contents.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !contents.empty();
+}
+
+// The picture's own size in pixels: its width/height attributes, else its
+// viewBox, else the extent of what it draws.
+bool IntrinsicSize(RsvgHandle* handle, double& width, double& height) {
+    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) && width > 0 && height > 0) return true;
+
+    gboolean hasWidth = FALSE, hasHeight = FALSE, hasViewBox = FALSE;
+    RsvgLength lengthWidth, lengthHeight;
+    RsvgRectangle viewBox;
+    rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &lengthWidth, &hasHeight, &lengthHeight, &hasViewBox,
+                                         &viewBox);
+    if (hasViewBox && viewBox.width > 0 && viewBox.height > 0) {
+        width = viewBox.width;
+        height = viewBox.height;
+        return true;
+    }
+
+    RsvgRectangle ink, logical;
+    if (rsvg_handle_get_geometry_for_element(handle, nullptr, &ink, &logical, nullptr) && logical.width > 0 &&
+        logical.height > 0) {
+        width = logical.x + logical.width;
+        height = logical.y + logical.height;
+        return true;
+    }
+    return false;
+}
+
+// Cairo stores native-endian 0xAARRGGBB words with premultiplied colour;
+// callers want straight-alpha RGBA bytes.
+void UnpremultiplyInto(cairo_surface_t* surface, int width, int height, std::vector<unsigned char>& pixels) {
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        unsigned char* out = pixels.data() + static_cast<std::size_t>(y) * width * 4;
+        for (int x = 0; x < width; ++x, out += 4) {
+            const std::uint32_t word = row[x];
+            const unsigned int alpha = word >> 24;
+            if (alpha == 0) {
+                out[0] = out[1] = out[2] = out[3] = 0;
+                continue;
+            }
+            const unsigned int channels[3] = {(word >> 16) & 0xFF, (word >> 8) & 0xFF, word & 0xFF};
+            for (int c = 0; c < 3; ++c) {
+                out[c] = static_cast<unsigned char>(std::min(255u, (channels[c] * 255 + alpha / 2) / alpha));
+            }
+            out[3] = static_cast<unsigned char>(alpha);
+        }
+    }
+}
+
+void FlipRows(std::vector<unsigned char>& pixels, int width, int height) {
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        std::swap_ranges(pixels.begin() + top * rowBytes, pixels.begin() + (top + 1) * rowBytes,
+                         pixels.begin() + bottom * rowBytes);
+    }
+}
+
+bool RenderCentred(RsvgHandle* handle, double imageWidth, double imageHeight, int targetWidth, int targetHeight,
+                   std::vector<unsigned char>& pixels) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, targetWidth, targetHeight);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    cairo_t* cr = cairo_create(surface);
+
+    // Fit inside the target keeping the aspect ratio; the rest stays clear.
+    double scale = std::min(targetWidth / imageWidth, targetHeight / imageHeight);
+    if (!(scale > MinimumScale)) scale = MinimumScale;
+    RsvgRectangle viewport;
+    viewport.x = (targetWidth - imageWidth * scale) / 2.0;
+    viewport.y = (targetHeight - imageHeight * scale) / 2.0;
+    viewport.width = imageWidth * scale;
+    viewport.height = imageHeight * scale;
+
+    GError* error = nullptr;
+    const bool rendered = rsvg_handle_render_document(handle, cr, &viewport, &error);
+    if (error) g_error_free(error);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+
+    if (rendered) UnpremultiplyInto(surface, targetWidth, targetHeight, pixels);
+    cairo_surface_destroy(surface);
+    return rendered;
+}
+
+}  // namespace
+
+bool RasterizeSvgFile(const std::string& path, int targetWidth, int targetHeight, bool flipVertically,
+                      std::vector<unsigned char>& pixels, int& width, int& height) {
+    pixels.clear();
+    width = height = 0;
+    if (targetWidth <= 0 || targetHeight <= 0) return false;
+
+    std::string contents;
+    if (!ReadWholeFile(path, contents)) return false;
+
+    GError* error = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(contents.data()),
+                                                   contents.size(), &error);
+    if (error) g_error_free(error);
+    if (!handle) return false;
+    rsvg_handle_set_dpi(handle, SvgDpi);
+
+    double imageWidth = 0, imageHeight = 0;
+    bool ok = IntrinsicSize(handle, imageWidth, imageHeight);
+    if (ok) {
+        pixels.assign(static_cast<std::size_t>(targetWidth) * targetHeight * 4, 0);
+        ok = RenderCentred(handle, imageWidth, imageHeight, targetWidth, targetHeight, pixels);
+    }
+    g_object_unref(handle);
+
+    if (!ok) {
+        pixels.clear();
+        return false;
+    }
+    width = targetWidth;
+    height = targetHeight;
+    if (flipVertically) FlipRows(pixels, width, height);
+    return !pixels.empty();
+}
+
+bool HasSvgExtension(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::string extension = path.substr(dot);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".svg";
+}
+
+}  // namespace KAVRYN
