@@ -1,0 +1,17 @@
+#include "renderer/system_fonts.h"
+
+namespace KAVRYN {
+
+std::string SystemFontPath(SystemFont font) {
+    switch (font) {
+        case SystemFont::Sans:
+            return "C:/Windows/Fonts/arial.ttf";
+        case SystemFont::Cjk:
+            return "C:/Windows/Fonts/msyh.ttc";
+        case SystemFont::Icon:
+            return "";
+    }
+    return "";
+}
+
+}  // namespace KAVRYN
