@@ -1,0 +1,154 @@
+#include "host/input_callbacks.h"
+
+#include <epoxy/gl.h>
+#include <GLFW/glfw3.h>
+
+#include "host/display_metrics.h"
+#include "host/state.h"
+#include "renderer/renderer.h"
+
+namespace KAVRYN {
+
+namespace {
+
+WindowMetrics* MetricsOf(GLFWwindow* window) {
+    return static_cast<WindowMetrics*>(glfwGetWindowUserPointer(window));
+}
+
+void DisplayMetricsChanged(const WindowMetrics& metrics) {
+    ApplyDisplayMetrics(metrics, State);
+    Renderer::InvalidateAll();
+}
+
+bool ControlHeld(GLFWwindow* window) {
+    return glfwGetKey(window, Key::LeftControl) == GLFW_PRESS || glfwGetKey(window, Key::RightControl) == GLFW_PRESS;
+}
+
+}  // namespace
+
+void FramebufferSizeCallback(GLFWwindow* window, int width, int height) {
+    WindowMetrics* metrics = MetricsOf(window);
+    if (!metrics) return;
+    glViewport(0, 0, width, height);
+    metrics->fbWidth = width;
+    metrics->fbHeight = height;
+    glfwGetWindowSize(window, &metrics->windowWidth, &metrics->windowHeight);
+    DisplayMetricsChanged(*metrics);
+}
+
+void WindowSizeCallback(GLFWwindow* window, int width, int height) {
+    WindowMetrics* metrics = MetricsOf(window);
+    if (!metrics) return;
+    metrics->windowWidth = width;
+    metrics->windowHeight = height;
+    glfwGetWindowContentScale(window, &metrics->contentScaleX, &metrics->contentScaleY);
+    DisplayMetricsChanged(*metrics);
+}
+
+void ContentScaleCallback(GLFWwindow* window, float xScale, float yScale) {
+    WindowMetrics* metrics = MetricsOf(window);
+    if (!metrics) return;
+    metrics->contentScaleX = xScale;
+    metrics->contentScaleY = yScale;
+    glfwGetWindowSize(window, &metrics->windowWidth, &metrics->windowHeight);
+    glfwGetFramebufferSize(window, &metrics->fbWidth, &metrics->fbHeight);
+    DisplayMetricsChanged(*metrics);
+}
+
+// Pointer motion alone requests no repaint: the frame loop composes on
+// mouseMoved so hover states can update, and only a node that then changes
+// asks for a frame.
+void CursorPositionCallback(GLFWwindow* window, double x, double y) {
+    WindowMetrics* metrics = MetricsOf(window);
+    if (!metrics) return;
+    StoreCursorPosition(*metrics, x, y, State);
+}
+
+void MouseButtonCallback(GLFWwindow* window, int button, int action, int mods) {
+    const bool press = action == GLFW_PRESS;
+    if (!press && action != GLFW_RELEASE) return;
+    if (button == GLFW_MOUSE_BUTTON_LEFT) {
+        State.mouseDown = press;
+        (press ? State.mousePressed : State.mouseReleased) = true;
+    } else if (button == GLFW_MOUSE_BUTTON_RIGHT) {
+        State.rightMouseDown = press;
+        (press ? State.rightMousePressed : State.rightMouseReleased) = true;
+    } else {
+        return;
+    }
+    Renderer::RequestRepaint(0.0f);
+}
+
+void ScrollCallback(GLFWwindow* window, double xOffset, double yOffset) {
+    if (xOffset == 0.0 && yOffset == 0.0) return;
+    State.scrollDeltaX += static_cast<float>(xOffset);
+    State.scrollDeltaY += static_cast<float>(yOffset);
+    Renderer::RequestRepaint(0.0f);
+}
+
+// Compared as unsigned so that GLFW_KEY_UNKNOWN (-1) falls out with the
+// codes beyond the table.
+void KeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods) {
+    const unsigned int index = static_cast<unsigned int>(key);
+    if (index >= static_cast<unsigned int>(kKeyCount)) return;
+    switch (action) {
+        case GLFW_PRESS:
+            State.keys[index] = true;
+            State.keysPressed[index] = true;
+            Renderer::RequestRepaint(0.0f);
+            if (key == Key::Escape) glfwSetWindowShouldClose(window, GLFW_TRUE);
+            break;
+        case GLFW_REPEAT:
+            State.keysPressed[index] = true;
+            Renderer::RequestRepaint(0.0f);
+            break;
+        case GLFW_RELEASE:
+            State.keys[index] = false;
+            Renderer::RequestRepaint(0.0f);
+            break;
+        default:
+            break;
+    }
+}
+
+// Control shortcuts are read from keysPressed by the text box; the character
+// GLFW also reports for them (Ctrl+C -> "c") must not be typed.
+void CharacterCallback(GLFWwindow* window, unsigned int codepoint) {
+    if (ControlHeld(window)) return;
+    AppendUtf8(State.textInput, codepoint);
+    Renderer::RequestRepaint(0.0f);
+}
+
+void AppendUtf8(std::string& out, unsigned int cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp <= 0x10FFFF) {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+void InstallMetricsCallbacks(GLFWwindow* window) {
+    glfwSetFramebufferSizeCallback(window, FramebufferSizeCallback);
+    glfwSetWindowSizeCallback(window, WindowSizeCallback);
+    glfwSetWindowContentScaleCallback(window, ContentScaleCallback);
+    glfwSetCursorPosCallback(window, CursorPositionCallback);
+}
+
+void InstallInputCallbacks(GLFWwindow* window) {
+    glfwSetMouseButtonCallback(window, MouseButtonCallback);
+    glfwSetCharCallback(window, CharacterCallback);
+    glfwSetScrollCallback(window, ScrollCallback);
+    glfwSetKeyCallback(window, KeyCallback);
+}
+
+}  // namespace KAVRYN

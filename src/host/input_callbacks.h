@@ -1,0 +1,32 @@
+// The GLFW window callbacks that feed the global frame state.
+//
+// They are the only callbacks the host installs: there is no refresh
+// callback, frames are drawn by the frame loop alone. The size and cursor
+// callbacks need the host's WindowMetrics as the window user pointer and do
+// nothing without it.
+#pragma once
+
+#include <string>
+
+struct GLFWwindow;
+
+namespace KAVRYN {
+
+void FramebufferSizeCallback(GLFWwindow* window, int width, int height);
+void WindowSizeCallback(GLFWwindow* window, int width, int height);
+void ContentScaleCallback(GLFWwindow* window, float xScale, float yScale);
+void CursorPositionCallback(GLFWwindow* window, double x, double y);
+void MouseButtonCallback(GLFWwindow* window, int button, int action, int mods);
+void ScrollCallback(GLFWwindow* window, double xOffset, double yOffset);
+void KeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
+void CharacterCallback(GLFWwindow* window, unsigned int codepoint);
+
+// Appends `codepoint` encoded as UTF-8; code points above 0x10FFFF add nothing.
+void AppendUtf8(std::string& out, unsigned int codepoint);
+
+// The framebuffer-size, window-size, content-scale and cursor callbacks.
+void InstallMetricsCallbacks(GLFWwindow* window);
+// The mouse-button, character, scroll and key callbacks.
+void InstallInputCallbacks(GLFWwindow* window);
+
+}  // namespace KAVRYN

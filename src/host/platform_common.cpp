@@ -1,0 +1,66 @@
+// The window icon: the same search on every platform.
+#include <GLFW/glfw3.h>
+#include <stb_image.h>
+
+#include <string>
+#include <vector>
+
+#include "host/platform.h"
+#include "renderer/svg.h"
+#include "resources/resource_path.h"
+
+namespace KAVRYN {
+
+namespace {
+
+const char* const kFallbackIconPaths[] = {"docs/icon.svg", "docs/icon.png", "icon.svg", "icon.png"};
+constexpr int kSvgIconSize = 256;
+
+bool SetIcon(GLFWwindow* window, int width, int height, unsigned char* pixels) {
+    GLFWimage image{width, height, pixels};
+    glfwSetWindowIcon(window, 1, &image);
+    return true;
+}
+
+// An SVG that fails to rasterise is not decoded as a raster image: the
+// caller moves on to the next candidate.
+bool TrySvgIcon(GLFWwindow* window, const std::string& path) {
+    std::vector<unsigned char> pixels;
+    int width = 0;
+    int height = 0;
+    if (!RasterizeSvgFile(path, kSvgIconSize, kSvgIconSize, false, pixels, width, height)) return false;
+    if (pixels.empty() || width <= 0 || height <= 0) return false;
+    if (pixels.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) return false;
+    return SetIcon(window, width, height, pixels.data());
+}
+
+bool TryRasterIcon(GLFWwindow* window, const std::string& path) {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    if (!pixels) return false;
+    const bool ok = width > 0 && height > 0 && SetIcon(window, width, height, pixels);
+    stbi_image_free(pixels);
+    return ok;
+}
+
+bool TryIcon(GLFWwindow* window, const std::string& path) {
+    const std::string resolved = ResolveImagePath(path);
+    if (resolved.empty()) return false;
+    if (resolved.size() > 3 && HasSvgExtension(resolved)) return TrySvgIcon(window, resolved);
+    return TryRasterIcon(window, resolved);
+}
+
+}  // namespace
+
+bool ApplyDefaultWindowIcon(GLFWwindow* window, const std::string& preferredPath) {
+    if (!window) return false;
+    if (TryIcon(window, preferredPath)) return true;
+    for (const char* path : kFallbackIconPaths) {
+        if (TryIcon(window, path)) return true;
+    }
+    return false;
+}
+
+}  // namespace KAVRYN
