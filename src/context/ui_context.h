@@ -92,6 +92,8 @@ public:
     std::size_t nodeCount() const { return nodes.size(); }
     bool hasStructureChanged() const { return structureChanged; }
     std::size_t openLayoutCount() const { return layoutStack.size(); }
+    // How many times drawOrder has been sorted (it is reused while the build is unchanged).
+    std::uint64_t drawOrderSortCount() const { return drawOrderSorts; }
 
 private:
     // Registers a freshly constructed node under `key`, replacing any node of
@@ -99,6 +101,21 @@ private:
     UINode& adoptNode(const std::string& key, std::unique_ptr<UINode> node);
     // Prepares an existing node for its first declaration in this build.
     void redeclare(UINode& node);
+    // Removes every plain pointer to a node that is about to be destroyed
+    // while the build is running (an id re-declared with another type).
+    void forgetNode(UINode* node);
+
+    // Layers touched by changed nodes; invalidated together, lowest first.
+    struct LayerMarks {
+        bool touched[4] = {};
+        void mark(RenderLayer layer);
+        bool any() const;
+        void invalidate() const;
+    };
+    // A visible, cached, unblurred node whose paint bounds have no area.
+    static bool paintsNothing(const UINode& node);
+    // Topmost enabled visible node under the pointer that may take input.
+    UINode* findPointerHit() const;
 
     std::string pageId;
     std::uint64_t buildCounter = 0;
@@ -112,6 +129,8 @@ private:
     bool recomposePending = false;
     std::uint64_t drawOrderSignature = 0;
     bool drawOrderValid = false;
+    std::uint64_t drawOrderSorts = 0;
+    std::vector<UINode*> pointerTargets;  // scratch of update(), kept to reuse its storage
 };
 
 template <class T>

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "context/layout_types.h"
@@ -66,6 +67,13 @@ std::uint64_t FeedValue(std::uint64_t hash, bool value);
 std::uint64_t FeedValue(std::uint64_t hash, const Color& value);
 std::uint64_t FeedValue(std::uint64_t hash, const std::string& value);
 std::uint64_t FeedValue(std::uint64_t hash, const std::vector<std::string>& value);
+// Encoded like a std::string; without it a literal would convert to bool.
+std::uint64_t FeedValue(std::uint64_t hash, const char* value);
+// Enumerations are encoded as their 32-bit value, like an int.
+template <class E, std::enable_if_t<std::is_enum<E>::value, int> = 0>
+std::uint64_t FeedValue(std::uint64_t hash, E value) {
+    return FeedValue(hash, static_cast<int>(value));
+}
 }  // namespace Signature
 
 // Ends a declaration: joins the innermost open layout, or commits the node at
