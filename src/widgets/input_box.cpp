@@ -1,0 +1,620 @@
+// ---- sections ----
+// builder and defaults
+// measuring and text geometry
+// editing operations
+// undo history
+// update: pointer, blink, shortcuts, keys, typed text
+// drawing
+#include "widgets/input_box.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <GLFW/glfw3.h>
+
+#include "host/state.h"
+#include "renderer/renderer.h"
+#include "style/animation.h"
+
+namespace KAVRYN {
+
+namespace {
+
+constexpr float kRepaintSeconds = 0.18f;
+constexpr float kTextInset = 10.0f;
+constexpr float kSpaceWidthFactor = 0.3f;
+constexpr float kProgressSpeed = 15.0f;
+constexpr int kShortcutGuardFrames = 2;
+
+// Ctrl + these letters, in the order their actions run.
+enum ShortcutSlot { kSelectAll, kCopy, kCut, kPaste, kUndo, kRedo, kShortcutCount };
+constexpr int kShortcutKeys[kShortcutCount] = {Key::A, Key::C, Key::X, Key::V, Key::Z, Key::Y};
+
+float CharWidth(const std::string& text, int begin, int end, float scale) {
+    if (end - begin == 1 && text[begin] == ' ') return kSpaceWidthFactor * 24.0f * scale;
+    return Renderer::MeasureTextWidth(text.substr(static_cast<std::size_t>(begin), end - begin), scale);
+}
+
+bool KeyDownOrPressed(int key) { return State.keys[key] || State.keysPressed[key]; }
+
+// The clipboard belongs to the window whose context is current; without one
+// there is no clipboard and both calls do nothing.
+bool ReadClipboard(std::string& out) {
+    GLFWwindow* window = glfwGetCurrentContext();
+    if (!window) return false;
+    const char* content = glfwGetClipboardString(window);
+    if (!content) return false;
+    out = content;
+    return true;
+}
+
+void WriteClipboard(const std::string& content) {
+    if (GLFWwindow* window = glfwGetCurrentContext()) glfwSetClipboardString(window, content.c_str());
+}
+
+}  // namespace
+
+// ---- builder and defaults ----
+
+InputBoxNode::Builder& InputBoxNode::Builder::text(std::string value) {
+    node_->text = std::move(value);
+    node_->feedSignature("text", node_->text);
+    return *this;
+}
+
+InputBoxNode::Builder& InputBoxNode::Builder::placeholder(std::string value) {
+    node_->placeholder = std::move(value);
+    node_->feedSignature("placeholder", node_->placeholder);
+    return *this;
+}
+
+InputBoxNode::Builder& InputBoxNode::Builder::fontSize(float value) {
+    node_->fontSize = value;
+    node_->feedSignature("fontSize", value);
+    return *this;
+}
+
+InputBoxNode::Builder& InputBoxNode::Builder::multiline(bool value) {
+    node_->multiline = value;
+    node_->feedSignature("multiline", value);
+    return *this;
+}
+
+InputBoxNode::Builder& InputBoxNode::Builder::onChange(std::function<void(const std::string&)> callback) {
+    node_->onChange = std::move(callback);
+    return *this;
+}
+
+InputBoxNode::Builder& InputBoxNode::Builder::onEnter(std::function<void()> callback) {
+    node_->onEnter = std::move(callback);
+    return *this;
+}
+
+InputBoxNode::InputBoxNode(std::string id) : UINode(std::move(id)) {}
+
+void InputBoxNode::resetDefaults() {
+    primitive = UIPrimitive{};
+    primitive.width = 220.0f;
+    primitive.height = 36.0f;
+    placeholder.clear();
+    text.clear();
+    fontSize = 20.0f;
+    multiline = false;
+    onChange = nullptr;
+    onEnter = nullptr;
+}
+
+bool InputBoxNode::wantsContinuousUpdate() const {
+    return focused || IsAnimating(hoverProgress) || IsAnimating(focusProgress);
+}
+
+bool InputBoxNode::isMultiline() const { return multiline || primitive.height >= kMultilineMinHeight; }
+
+// ---- measuring and text geometry ----
+
+float InputBoxNode::measureWidth(int begin, int end, float scale) const {
+    return TextEdit::MeasureRun(text, begin, end,
+                                [scale](const std::string& s, int b, int e) { return CharWidth(s, b, e, scale); });
+}
+
+TextEdit::CharWidthFn InputBoxNode::charWidthFn() const {
+    const float scale = textScale();
+    return [scale](const std::string& s, int b, int e) { return CharWidth(s, b, e, scale); };
+}
+
+InputBoxNode::TextGeometry InputBoxNode::geometry() const {
+    const RectFrame frame = PrimitiveFrame(primitive);
+    TextGeometry g;
+    g.frame = frame;
+    g.left = frame.x + kTextInset;
+    g.lineHeight = std::max(1.35f * fontSize, 8.0f + fontSize);
+    if (isMultiline()) {
+        g.textX = g.left;
+        g.firstBaseline = frame.y + kTextInset + fontSize;
+    } else {
+        g.textX = g.left - scrollX;
+        g.firstBaseline = frame.y + frame.height * 0.5f + 0.25f * fontSize;
+    }
+    return g;
+}
+
+std::vector<int> InputBoxNode::lineStarts() const { return TextEdit::LineStarts(text); }
+
+int InputBoxNode::lineIndexAt(int offset) const {
+    offset = std::clamp(offset, 0, static_cast<int>(text.size()));
+    return static_cast<int>(std::count(text.begin(), text.begin() + offset, '\n'));
+}
+
+int InputBoxNode::hitTestCursor(float x, float y) const {
+    const TextGeometry g = geometry();
+    const float a = x - g.left;
+    if (!isMultiline()) return TextEdit::OffsetAtX(text, 0, static_cast<int>(text.size()), a + scrollX, charWidthFn());
+
+    const std::vector<int> starts = lineStarts();
+    const int lastLine = static_cast<int>(starts.size()) - 1;
+    const float row = (y - (g.frame.y + kTextInset)) / g.lineHeight;
+    int line = 0;
+    if (row >= static_cast<float>(lastLine)) line = lastLine;
+    else if (row > 0.0f) line = static_cast<int>(row);
+    const int begin = starts[line];
+    return TextEdit::OffsetAtX(text, begin, TextEdit::LineEndAt(text, begin), a, charWidthFn());
+}
+
+void InputBoxNode::syncSingleLineScroll() {
+    if (isMultiline()) {
+        scrollX = 0.0f;
+        return;
+    }
+    const RectFrame frame = PrimitiveFrame(primitive);
+    const int caret = TextEdit::ClampToCharBoundary(text, cursor);
+    const float beforeCaret = widthBetween(0, caret);
+    const float total = beforeCaret + widthBetween(caret, static_cast<int>(text.size()));
+    const float available = std::max(frame.width - 2.0f * kTextInset, 1.0f);
+    if (total <= available) {
+        scrollX = 0.0f;
+        return;
+    }
+    const float margin = std::max(available - kTextInset, 6.0f);
+    float s = scrollX;
+    if (beforeCaret - s < 0.0f) s = beforeCaret;
+    else if (beforeCaret - s > margin) s = beforeCaret - margin;
+    scrollX = std::clamp(s, 0.0f, std::max(total - available + kTextInset, 0.0f));
+}
+
+// ---- editing operations ----
+
+void InputBoxNode::normalizeLineBreaks(std::string& s) { TextEdit::NormalizeLineBreaks(s); }
+
+int InputBoxNode::selectionStart() const {
+    return TextEdit::ClampToCharBoundary(text, std::min(selectionAnchor, selectionHead));
+}
+
+int InputBoxNode::selectionEnd() const {
+    return TextEdit::ClampToCharBoundary(text, std::max(selectionAnchor, selectionHead));
+}
+
+void InputBoxNode::clampOffsets() {
+    cursor = TextEdit::ClampToCharBoundary(text, cursor);
+    selectionAnchor = TextEdit::ClampToCharBoundary(text, selectionAnchor);
+    selectionHead = TextEdit::ClampToCharBoundary(text, selectionHead);
+    dragAnchor = TextEdit::ClampToCharBoundary(text, dragAnchor);
+}
+
+bool InputBoxNode::collapseSelection() {
+    const bool changed = selectionAnchor != cursor || selectionHead != cursor;
+    selectionAnchor = selectionHead = dragAnchor = cursor;
+    return changed;
+}
+
+void InputBoxNode::eraseSelection() {
+    const int start = selectionStart();
+    text.erase(static_cast<std::size_t>(start), static_cast<std::size_t>(selectionEnd() - start));
+    cursor = start;
+    collapseSelection();
+    preferredX = -1.0f;
+}
+
+void InputBoxNode::insertAtCursor(const std::string& s) {
+    if (hasSelection()) {
+        eraseSelection();
+    } else {
+        cursor = TextEdit::ClampToCharBoundary(text, cursor);
+    }
+    text.insert(static_cast<std::size_t>(cursor), s);
+    cursor += static_cast<int>(s.size());
+
+    const float available = PrimitiveFrame(primitive).width - 2.0f * kTextInset;
+    if (isMultiline() && available > 24.0f) TextEdit::WrapCursorLine(text, cursor, available, charWidthFn());
+
+    collapseSelection();
+    preferredX = -1.0f;
+}
+
+void InputBoxNode::moveCaret(int position, bool extend) {
+    if (extend) {
+        if (!hasSelection()) selectionAnchor = cursor;
+        cursor = selectionHead = position;
+    } else {
+        cursor = selectionAnchor = selectionHead = dragAnchor = position;
+    }
+    repaint();
+}
+
+void InputBoxNode::moveCursorVertical(int direction, bool extend) {
+    if (!isMultiline()) return;
+    const std::vector<int> starts = lineStarts();
+    const int caret = TextEdit::ClampToCharBoundary(text, cursor);
+    const int line = lineIndexAt(caret);
+    if (preferredX < 0.0f) preferredX = widthBetween(starts[line], caret);
+    const int target = std::clamp(line + direction, 0, static_cast<int>(starts.size()) - 1);
+    const int begin = starts[target];
+    moveCaret(TextEdit::OffsetAtX(text, begin, TextEdit::LineEndAt(text, begin), preferredX, charWidthFn()), extend);
+}
+
+// ---- undo history ----
+
+InputBoxNode::UndoState InputBoxNode::currentState() const {
+    return UndoState{text, cursor, selectionAnchor, selectionHead};
+}
+
+void InputBoxNode::pushUndoState() { TextEdit::PushUndoEntry(undoStack, undoIndex, currentState()); }
+
+bool InputBoxNode::restoreUndoState(int delta) {
+    const UndoState* entry = TextEdit::StepUndoIndex(undoStack, undoIndex, currentState(), delta);
+    if (!entry) return false;
+    const bool textChanged = entry->text != text;
+    text = entry->text;
+    cursor = TextEdit::ClampToCharBoundary(text, entry->cursor);
+    selectionAnchor = TextEdit::ClampToCharBoundary(text, entry->selectionAnchor);
+    selectionHead = TextEdit::ClampToCharBoundary(text, entry->selectionHead);
+    dragAnchor = selectionAnchor;
+    preferredX = -1.0f;
+    restartBlink();
+    syncSingleLineScroll();
+    repaint();
+    return textChanged;
+}
+
+// ---- update: pointer, blink, shortcuts, keys, typed text ----
+
+void InputBoxNode::repaint() {
+    markDirty();
+    Renderer::RequestRepaint(kRepaintSeconds);
+}
+
+void InputBoxNode::restartBlink() {
+    caretBlinkTime = 0.0f;
+    caretVisible = true;
+}
+
+void InputBoxNode::animateProgress(float& progress, float target) {
+    if (std::fabs(progress - target) <= kSettleEpsilon) return;
+    const float before = progress;
+    progress = Lerp(progress, target, kProgressSpeed * State.deltaTime);
+    if (std::fabs(progress - target) <= 0.01f) progress = target;
+    if (std::fabs(progress - before) > kChangeEpsilon) repaint();
+}
+
+void InputBoxNode::update() {
+    clampOffsets();
+    if (undoStack.empty()) pushUndoState();
+
+    if (!primitive.enabled && focused) {
+        focused = false;
+        collapseSelection();
+        repaint();
+    }
+
+    const bool hovered = primitive.enabled && (!State.inputBlocked || primitive.layer == RenderLayer::Popup) &&
+                         PrimitiveContains(primitive, State.mouseX, State.mouseY);
+    animateProgress(hoverProgress, hovered ? 1.0f : 0.0f);
+    animateProgress(focusProgress, focused ? 1.0f : 0.0f);
+
+    handlePointer(hovered);
+    if (!focused) {
+        restartBlink();
+        return;
+    }
+    advanceBlink();
+
+    const bool ctrl = KeyDownOrPressed(Key::LeftControl) || KeyDownOrPressed(Key::RightControl);
+    const bool shift = State.keys[Key::LeftShift] || State.keys[Key::RightShift];
+    bool historyChangedText = false;
+    bool edited = handleShortcuts(ctrl, shift, historyChangedText);
+    const bool movedAlongLine = handleNavigation(shift);
+    edited |= handleDeletion();
+    edited |= handleEnter(ctrl);
+    edited |= handleTypedText(ctrl);
+
+    if (edited) pushUndoState();
+    if (edited || historyChangedText) {
+        syncSingleLineScroll();
+        if (onChange) onChange(text);
+        restartBlink();
+        repaint();
+    } else if (movedAlongLine) {
+        syncSingleLineScroll();
+    }
+}
+
+void InputBoxNode::startDrag() {
+    cursor = selectionAnchor = selectionHead = dragAnchor = hitTestCursor(State.mouseX, State.mouseY);
+    dragging = true;
+    preferredX = -1.0f;
+    syncSingleLineScroll();
+    repaint();
+}
+
+void InputBoxNode::handlePointer(bool hovered) {
+    if (State.mousePressed) {
+        if (hovered != focused) {
+            focused = hovered;
+            restartBlink();
+            repaint();
+        }
+        if (hovered) {
+            startDrag();
+        } else {
+            dragging = false;
+            if (collapseSelection()) repaint();
+        }
+    }
+    if (!State.mouseDown) {
+        dragging = false;
+        return;
+    }
+    if (!focused) return;
+    if (!dragging && hovered) startDrag();
+    if (!dragging) return;
+    const int position = hitTestCursor(State.mouseX, State.mouseY);
+    if (position == cursor && position == selectionHead && selectionAnchor == dragAnchor) return;
+    cursor = selectionHead = position;
+    selectionAnchor = dragAnchor;
+    preferredX = -1.0f;
+    syncSingleLineScroll();
+    repaint();
+}
+
+void InputBoxNode::advanceBlink() {
+    caretBlinkTime += State.deltaTime;
+    if (caretBlinkTime >= 1.0f) caretBlinkTime = std::fmod(caretBlinkTime, 1.0f);
+    const bool visible = caretBlinkTime < 0.5f;
+    if (visible == caretVisible) return;
+    caretVisible = visible;
+    repaint();
+}
+
+bool InputBoxNode::handleShortcuts(bool ctrl, bool shift, bool& historyChangedText) {
+    bool fired[kShortcutCount];
+    bool anyFired = false;
+    for (int i = 0; i < kShortcutCount; ++i) {
+        const bool down = ctrl && KeyDownOrPressed(kShortcutKeys[i]);
+        fired[i] = down && !shortcutKeysDown[i];
+        shortcutKeysDown[i] = down;
+        anyFired |= fired[i];
+    }
+    if (anyFired) shortcutTextGuard = kShortcutGuardFrames;
+    else if (shortcutTextGuard > 0) --shortcutTextGuard;
+
+    bool edited = false;
+    if (fired[kSelectAll]) {
+        selectionAnchor = dragAnchor = 0;
+        cursor = selectionHead = static_cast<int>(text.size());
+        preferredX = -1.0f;
+        repaint();
+    }
+    if (fired[kCopy]) {
+        if (hasSelection()) WriteClipboard(selectedText());
+        repaint();
+    }
+    if (fired[kCut] && hasSelection()) {
+        WriteClipboard(selectedText());
+        eraseSelection();
+        edited = true;
+    }
+    if (fired[kPaste]) {
+        std::string pasted;
+        if (ReadClipboard(pasted)) edited |= insertFiltered(std::move(pasted));
+    }
+    if (fired[kUndo]) historyChangedText |= restoreUndoState(shift ? 1 : -1);
+    if (fired[kRedo]) historyChangedText |= restoreUndoState(1);
+    return edited;
+}
+
+std::string InputBoxNode::selectedText() const {
+    const int start = selectionStart();
+    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(selectionEnd() - start));
+}
+
+bool InputBoxNode::insertFiltered(std::string s) {
+    normalizeLineBreaks(s);
+    if (!isMultiline()) TextEdit::RemoveLineBreaks(s);
+    if (s.empty()) return false;
+    insertAtCursor(s);
+    return true;
+}
+
+bool InputBoxNode::handleNavigation(bool shift) {
+    const bool* pressed = State.keysPressed;
+    const int length = static_cast<int>(text.size());
+    bool moved = false;
+    if (pressed[Key::Left]) {
+        preferredX = -1.0f;
+        moveCaret(TextEdit::PrevCharBoundary(text, cursor), shift);
+        moved = true;
+    }
+    if (pressed[Key::Right]) {
+        preferredX = -1.0f;
+        moveCaret(TextEdit::NextCharBoundary(text, cursor), shift);
+        moved = true;
+    }
+    if (pressed[Key::Home]) {
+        preferredX = -1.0f;
+        moveCaret(isMultiline() ? TextEdit::LineStartAt(text, cursor) : 0, shift);
+        moved = true;
+    }
+    if (pressed[Key::End]) {
+        preferredX = -1.0f;
+        moveCaret(isMultiline() ? TextEdit::LineEndAt(text, cursor) : length, shift);
+        moved = true;
+    }
+    if (pressed[Key::Up]) moveCursorVertical(-1, shift);
+    if (pressed[Key::Down]) moveCursorVertical(1, shift);
+    return moved;
+}
+
+bool InputBoxNode::handleDeletion() {
+    bool edited = false;
+    if (State.keysPressed[Key::Backspace]) {
+        if (hasSelection()) {
+            eraseSelection();
+            edited = true;
+        } else if (cursor > 0) {
+            const int start = TextEdit::PrevCharBoundary(text, cursor);
+            text.erase(static_cast<std::size_t>(start), static_cast<std::size_t>(cursor - start));
+            cursor = start;
+            collapseSelection();
+            preferredX = -1.0f;
+            edited = true;
+        }
+    }
+    if (State.keysPressed[Key::Delete]) {
+        if (hasSelection()) {
+            eraseSelection();
+            edited = true;
+        } else if (cursor < static_cast<int>(text.size())) {
+            const int end = TextEdit::NextCharBoundary(text, cursor);
+            text.erase(static_cast<std::size_t>(cursor), static_cast<std::size_t>(end - cursor));
+            collapseSelection();
+            preferredX = -1.0f;
+            edited = true;
+        }
+    }
+    return edited;
+}
+
+bool InputBoxNode::handleEnter(bool ctrl) {
+    if (!State.keysPressed[Key::Enter] && !State.keysPressed[Key::KeypadEnter]) return false;
+    bool edited = false;
+    if (isMultiline() && !ctrl) {
+        insertAtCursor("\n");
+        edited = true;
+    } else if (onEnter) {
+        onEnter();
+    }
+    repaint();
+    return edited;
+}
+
+bool InputBoxNode::handleTypedText(bool ctrl) {
+    if (State.textInput.empty() || ctrl || shortcutTextGuard >= 1) return false;
+    if (!insertFiltered(State.textInput)) return false;
+    State.textInput.clear();  // consumed: widgets beneath must not type it again
+    return true;
+}
+
+// ---- drawing ----
+
+void InputBoxNode::draw() {
+    const Theme& theme = *CurrentTheme;
+    const float opacity = primitive.opacity;
+    const float radius = primitive.rounding > 0.0f ? primitive.rounding : 6.0f;
+    const float focus = std::clamp(focusProgress, 0.0f, 1.0f);
+    const float hover = std::clamp(hoverProgress, 0.0f, 1.0f);
+    const TextGeometry g = geometry();
+    const RectFrame& frame = g.frame;
+    const Color noShadow{0, 0, 0, 0};
+
+    Color base = theme.surface;
+    Color hoverColor = theme.surface_hover;
+    if (primitive.background.a > 0.0f) {
+        base = primitive.background;
+        hoverColor = Lerp(primitive.background, theme.surface_hover, 0.65f);
+    }
+    RectStyle style = MakeStyle(primitive);
+    style.color = ApplyOpacity(Lerp(Lerp(base, theme.surface_active, focus), hoverColor, hover), opacity);
+    style.rounding = radius;
+    Renderer::DrawRect(frame.x, frame.y, frame.width, frame.height, style);
+
+    const float edge = radius > 2.0f ? 2.0f : 1.5f;
+    Renderer::DrawRect(frame.x, frame.y - 0.5f, frame.width, edge, ApplyOpacity(theme.border, opacity), radius, 0.0f,
+                       0.0f, 0.0f, 0.0f, noShadow);
+    if (focus > 0.01f) {
+        const Color focusColor{theme.primary.r, theme.primary.g, theme.primary.b, focus};
+        Renderer::DrawRect(frame.x, frame.y - 0.5f, frame.width, std::max(edge, 2.0f),
+                           ApplyOpacity(focusColor, opacity), radius, 0.0f, 0.0f, 0.0f, 0.0f, noShadow);
+    }
+
+    if (hasSelection()) drawSelection(g);
+    drawText(g);
+    if (focused && caretVisible) drawCaret(g);
+}
+
+void InputBoxNode::drawSelection(const TextGeometry& g) {
+    const Theme& theme = *CurrentTheme;
+    const Color color = ApplyOpacity(Color{theme.primary.r, theme.primary.g, theme.primary.b, 0.22f}, primitive.opacity);
+    const float height = std::max(fontSize + 4.0f, 16.0f);
+    const int start = selectionStart();
+    const int end = selectionEnd();
+    const int length = static_cast<int>(text.size());
+
+    // One line [lineStart, lineEnd) drawn from `x`; a selected line break
+    // shows as a sliver so selected empty lines stay visible.
+    auto drawLinePart = [&](int lineStart, int lineEnd, int lineLimit, float x, float baseline) {
+        const int from = std::max(start, lineStart);
+        const int to = std::min(end, lineLimit);
+        if (from >= to) return;
+        const float x0 = x + widthBetween(lineStart, from);
+        const float x1 = x + widthBetween(lineStart, std::min(to, lineEnd));
+        Renderer::DrawRect(x0, baseline - fontSize, std::max(x1 - x0, 1.0f), height, color, 3.0f, 0.0f, 0.0f, 0.0f,
+                           0.0f, Color{0, 0, 0, 0});
+    };
+
+    if (!isMultiline()) {
+        drawLinePart(0, length, length, g.textX, g.firstBaseline);
+        return;
+    }
+    const std::vector<int> starts = lineStarts();
+    for (std::size_t line = 0; line < starts.size(); ++line) {
+        const int lineEnd = TextEdit::LineEndAt(text, starts[line]);
+        const int lineLimit = lineEnd < length ? lineEnd + 1 : lineEnd;
+        drawLinePart(starts[line], lineEnd, lineLimit, g.textX, g.firstBaseline + static_cast<float>(line) * g.lineHeight);
+    }
+}
+
+void InputBoxNode::drawText(const TextGeometry& g) {
+    const Theme& theme = *CurrentTheme;
+    const float scale = textScale();
+    if (text.empty()) {
+        if (placeholder.empty()) return;
+        const Color hint{theme.text.r, theme.text.g, theme.text.b, 0.5f};
+        Renderer::DrawTextStr(placeholder, g.left, g.firstBaseline, ApplyOpacity(hint, primitive.opacity), scale, 0.0f,
+                              0.0f, 0.0f, false);
+        return;
+    }
+    const Color color = ApplyOpacity(theme.text, primitive.opacity);
+    if (!isMultiline()) {
+        Renderer::DrawTextStr(text, g.textX, g.firstBaseline, color, scale, 0.0f, 0.0f, 0.0f, false);
+        return;
+    }
+    const std::vector<int> starts = lineStarts();
+    for (std::size_t line = 0; line < starts.size(); ++line) {
+        const int lineEnd = TextEdit::LineEndAt(text, starts[line]);
+        if (lineEnd == starts[line]) continue;
+        Renderer::DrawTextStr(text.substr(static_cast<std::size_t>(starts[line]), lineEnd - starts[line]), g.textX,
+                              g.firstBaseline + static_cast<float>(line) * g.lineHeight, color, scale, 0.0f, 0.0f,
+                              0.0f, false);
+    }
+}
+
+void InputBoxNode::drawCaret(const TextGeometry& g) {
+    const int caret = TextEdit::ClampToCharBoundary(text, cursor);
+    const int lineStart = isMultiline() ? TextEdit::LineStartAt(text, caret) : 0;
+    const float baseline = g.firstBaseline + static_cast<float>(isMultiline() ? lineIndexAt(caret) : 0) * g.lineHeight;
+    const float x = g.textX + widthBetween(lineStart, caret);
+    Renderer::DrawRect(x, baseline - fontSize, 2.0f, std::max(fontSize + 4.0f, 16.0f),
+                       ApplyOpacity(CurrentTheme->primary, primitive.opacity), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                       Color{0, 0, 0, 0});
+}
+
+}  // namespace KAVRYN
