@@ -1,0 +1,36 @@
+// ProgressBarNode: shows a value in 0..1 as a filled track; the fill eases
+// toward a new value instead of jumping. A new bar shows its first value at once.
+#pragma once
+
+#include <string>
+
+#include "widgets/node.h"
+
+namespace KAVRYN {
+
+class ProgressBarNode : public UINode {
+public:
+    static constexpr const char* TypeName = "ProgressBarNode";
+
+    class Builder : public NodeBuilderBase<ProgressBarNode, Builder> {
+    public:
+        using NodeBuilderBase::NodeBuilderBase;
+        Builder& value(float v);
+    };
+
+    explicit ProgressBarNode(std::string id);
+
+    bool wantsContinuousUpdate() const override;
+    const char* typeName() const override { return TypeName; }
+    void update() override;
+    void draw() override;
+    void resetDefaults() override;
+
+    // The declared value as it is shown: clamped to 0..1.
+    float targetValue() const;
+
+    float value = 0.0f;
+    float displayValue = -1.0f;  // negative until the first update
+};
+
+}  // namespace KAVRYN

@@ -1,0 +1,178 @@
+#include "widgets/segmented_control.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/state.h"
+#include "renderer/renderer.h"
+#include "style/animation.h"
+#include "widgets/widget_paint.h"
+
+namespace KAVRYN {
+namespace {
+
+constexpr float kRepaintSeconds = 0.3f;
+constexpr float kMinSlideSeconds = 0.18f;
+constexpr float kMaxSlideSeconds = 0.34f;
+constexpr float kDefaultRounding = 6.0f;
+constexpr float kIndicatorInset = 2.0f;
+
+// Control points of the ease: (0, 0), (0.3, 0), (0.15, 1), (1, 1).
+float EaseCurveX(float u) {
+    const float v = 1.0f - u;
+    return 3 * v * v * u * 0.3f + 3 * v * u * u * 0.15f + u * u * u;
+}
+
+float EaseCurveY(float u) { return 3 * (1.0f - u) * u * u + u * u * u; }
+
+}  // namespace
+
+SegmentedControlNode::SegmentedControlNode(std::string id) : UINode(std::move(id)) {}
+
+SegmentedControlNode::Builder& SegmentedControlNode::Builder::items(std::vector<std::string> value) {
+    node_->feedSignature("items", value);
+    node_->items = std::move(value);
+    return *this;
+}
+
+SegmentedControlNode::Builder& SegmentedControlNode::Builder::selected(int value) {
+    node_->selected = value;
+    node_->feedSignature("selected", value);
+    return *this;
+}
+
+SegmentedControlNode::Builder& SegmentedControlNode::Builder::fontSize(float value) {
+    node_->fontSize = value;
+    node_->feedSignature("fontSize", value);
+    return *this;
+}
+
+SegmentedControlNode::Builder& SegmentedControlNode::Builder::onChange(std::function<void(int)> callback) {
+    node_->onChange = std::move(callback);
+    return *this;
+}
+
+// The indicator's animation state is kept across builds.
+void SegmentedControlNode::resetDefaults() {
+    primitive = UIPrimitive{};
+    primitive.width = 300.0f;
+    primitive.height = 35.0f;
+    items.clear();
+    selected = 0;
+    fontSize = 20.0f;
+    onChange = nullptr;
+}
+
+int SegmentedControlNode::SegmentAt(const RectFrame& frame, int count, float pointerX) {
+    const float segmentWidth = frame.width / static_cast<float>(count);
+    const int index = static_cast<int>((pointerX - frame.x) / segmentWidth);
+    return std::clamp(index, 0, count - 1);
+}
+
+float SegmentedControlNode::SlideDuration(float distance) {
+    return std::clamp(kMinSlideSeconds + 0.1f * std::fabs(distance), kMinSlideSeconds, kMaxSlideSeconds);
+}
+
+// Finds the curve parameter whose x is the time fraction by bisection and
+// returns the curve's y there.
+float SegmentedControlNode::EaseSlide(float progress) {
+    float low = 0.0f, high = 1.0f;
+    for (int i = 0; i < 12; ++i) {
+        const float mid = (low + high) / 2;
+        if (EaseCurveX(mid) < progress)
+            low = mid;
+        else
+            high = mid;
+    }
+    return EaseCurveY((low + high) / 2);
+}
+
+Color SegmentedControlNode::SelectedTextColor(const Theme& theme) {
+    const Color& p = theme.primary;
+    const float luminance = 0.2126f * p.r + 0.7152f * p.g + 0.0722f * p.b;
+    return luminance > 0.55f ? Color{0.04f, 0.04f, 0.04f, 1.0f} : Color{1, 1, 1, 1};
+}
+
+int SegmentedControlNode::clampedSelection() const {
+    if (items.empty()) return 0;
+    return std::clamp(selected, 0, static_cast<int>(items.size()) - 1);
+}
+
+bool SegmentedControlNode::wantsContinuousUpdate() const {
+    return !items.empty() && (!indicatorInitialized || animationProgress < 1.0f);
+}
+
+// The press is not consumed, and pressing the selected segment reports it again.
+void SegmentedControlNode::handlePress(const RectFrame& frame) {
+    if (!primitive.enabled || !State.mousePressed || frame.width <= 0.0f) return;
+    if (!PrimitiveContains(primitive, State.mouseX, State.mouseY)) return;
+    const int index = SegmentAt(frame, static_cast<int>(items.size()), State.mouseX);
+    selected = index;
+    if (onChange) onChange(index);
+    markDirty();
+    Renderer::RequestRepaint(kRepaintSeconds);
+}
+
+// A new target starts a slide from wherever the indicator is, even mid-slide.
+void SegmentedControlNode::advanceSlide(int target) {
+    if (std::fabs(animationTo - static_cast<float>(target)) > kSettleEpsilon) {
+        animationFrom = indicatorPosition;
+        animationTo = static_cast<float>(target);
+        animationDuration = SlideDuration(animationTo - animationFrom);
+        animationProgress = 0.0f;
+    } else if (animationProgress >= 1.0f) {
+        return;
+    }
+    const float dt = State.deltaTime > 0.0f ? State.deltaTime : 1.0f / 120.0f;
+    animationProgress = std::clamp(animationProgress + dt / std::max(animationDuration, 0.001f), 0.0f, 1.0f);
+    indicatorPosition = Lerp(animationFrom, animationTo, EaseSlide(animationProgress));
+    if (animationProgress >= 1.0f || std::fabs(indicatorPosition - animationTo) < kSettleEpsilon) {
+        animationProgress = 1.0f;
+        indicatorPosition = animationTo;
+    }
+    markDirty();
+    Renderer::RequestRepaint(kRepaintSeconds);
+}
+
+void SegmentedControlNode::update() {
+    const std::int64_t count = static_cast<std::int64_t>(items.size());
+    // A new or resized control jumps to its selection without animating.
+    if (!indicatorInitialized || count != lastItemCount) {
+        const float start = static_cast<float>(clampedSelection());
+        indicatorInitialized = true;
+        lastItemCount = count;
+        animationProgress = 1.0f;
+        animationDuration = 0.0f;
+        indicatorPosition = animationFrom = animationTo = start;
+    }
+    if (count == 0) return;
+    handlePress(PrimitiveFrame(primitive));
+    advanceSlide(clampedSelection());
+}
+
+void SegmentedControlNode::draw() {
+    const Theme& theme = *CurrentTheme;
+    const float o = primitive.opacity;
+    const RectFrame f = PrimitiveFrame(primitive);
+    const float rounding = primitive.rounding > 0.0f ? primitive.rounding : kDefaultRounding;
+    FillRect(f.x, f.y, f.width, f.height, ApplyOpacity(theme.surface, o), rounding);
+    if (items.empty()) return;
+
+    const float segmentWidth = f.width / static_cast<float>(items.size());
+    FillRect(f.x + indicatorPosition * segmentWidth + kIndicatorInset, f.y + kIndicatorInset,
+             segmentWidth - 2 * kIndicatorInset, f.height - 2 * kIndicatorInset, ApplyOpacity(theme.primary, o),
+             std::max(rounding - 1.0f, 0.0f));
+
+    const Color selectedColor = SelectedTextColor(theme);
+    const float scale = FontScale(fontSize);
+    const float baseline = CaptionBaseline(f.y, f.height, fontSize);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const float proximity = std::clamp(1.0f - std::fabs(indicatorPosition - static_cast<float>(i)), 0.0f, 1.0f);
+        const float blend = proximity * proximity * (3.0f - 2.0f * proximity);
+        const float textWidth = Renderer::MeasureTextWidth(items[i], scale);
+        DrawCaption(items[i], f.x + static_cast<float>(i) * segmentWidth + (segmentWidth - textWidth) / 2, baseline,
+                    ApplyOpacity(Lerp(theme.text, selectedColor, blend), o), scale);
+    }
+}
+
+}  // namespace KAVRYN

@@ -1,0 +1,80 @@
+#include "widgets/toggle.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/state.h"
+#include "renderer/renderer.h"
+#include "style/animation.h"
+#include "widgets/node.h"
+#include "widgets/widget_paint.h"
+
+namespace KAVRYN {
+namespace {
+
+constexpr float kHoverRate = 12.0f;
+constexpr float kSnapDistance = 0.01f;
+constexpr float kToggleRepaintSeconds = 0.16f;
+
+// Unlike ApproachValue, snaps from 0.01 away and repaints only for visible steps.
+void StepProgress(UINode& node, float& value, float target, float rate) {
+    if (std::fabs(value - target) <= kSettleEpsilon) return;
+    float next = Lerp(value, target, rate * State.deltaTime);
+    if (std::fabs(next - target) <= kSnapDistance) next = target;
+    const bool visibleStep = std::fabs(next - value) > kChangeEpsilon;
+    value = next;
+    if (visibleStep) {
+        node.markDirty();
+        Renderer::RequestRepaint(kToggleRepaintSeconds);
+    }
+}
+
+}  // namespace
+
+// PrimitiveContains already refuses input under a blocking popup unless the
+// toggle itself lives in the popup layer.
+bool ToggleHovered(const UIPrimitive& primitive) {
+    return primitive.enabled && PrimitiveContains(primitive, State.mouseX, State.mouseY);
+}
+
+void UpdateToggle(UINode& node, bool& checked, const std::function<void(bool)>& onChange, float& stateProgress,
+                  float& hoverProgress, float stateRate) {
+    const bool hovered = ToggleHovered(node.primitive);
+    if (hovered && State.mousePressed) {
+        checked = !checked;
+        if (onChange) onChange(checked);
+        node.markDirty();
+        State.mousePressed = false;
+        Renderer::RequestRepaint(kToggleRepaintSeconds);
+    }
+    StepProgress(node, stateProgress, checked ? 1.0f : 0.0f, stateRate);
+    StepProgress(node, hoverProgress, hovered ? 1.0f : 0.0f, kHoverRate);
+}
+
+bool ToggleWantsContinuousUpdate(const UIPrimitive& primitive, bool checked, float stateProgress,
+                                 float hoverProgress) {
+    const float hoverTarget = ToggleHovered(primitive) ? 1.0f : 0.0f;
+    return std::fabs(stateProgress - (checked ? 1.0f : 0.0f)) > kSettleEpsilon ||
+           std::fabs(hoverProgress - hoverTarget) > kSettleEpsilon;
+}
+
+RectFrame TogglePaintBounds(const RectFrame& frame, const RectFrame& body, const std::string& caption, float fontSize,
+                            float captionX) {
+    constexpr float kMargin = 3.0f;
+    float width = frame.width;
+    float height = frame.height;
+    RectFrame glyphs;
+    if (!caption.empty()) {
+        glyphs = Renderer::MeasureTextBounds(caption, FontScale(fontSize));
+        height = std::max(height, glyphs.height);
+        width += std::max(glyphs.width, 0.0f) + kToggleCaptionGap;
+        glyphs.x += captionX;
+        glyphs.y += CaptionBaseline(frame.y, frame.height, fontSize);
+    }
+    RectFrame bounds{frame.x - kMargin, frame.y - kMargin, width + 2 * kMargin, height + 2 * kMargin};
+    // One extra pixel keeps the anti-aliased edge of the body.
+    bounds = UnionRect(bounds, {body.x - 1.0f, body.y - 1.0f, body.width + 2.0f, body.height + 2.0f});
+    return UnionRect(bounds, glyphs);
+}
+
+}  // namespace KAVRYN
