@@ -1,0 +1,145 @@
+#include "widgets/slider.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "widget_test_support.h"
+
+namespace KAVRYN {
+namespace {
+
+using Testing::PointerAt;
+using Testing::PressAt;
+using Testing::Release;
+
+// A 300 px track at x 0, y 50..70.
+class SliderInputTest : public Testing::SyntheticInputTest {
+protected:
+    void SetUp() override {
+        SyntheticInputTest::SetUp();
+        slider.resetDefaults();
+        SliderNode::Builder(nullptr, slider).position(0, 50).size(300, 20).onChange([this](float v) {
+            reported.push_back(v);
+        });
+    }
+
+    SliderNode slider{"slider"};
+    std::vector<float> reported;
+};
+
+TEST_F(SliderInputTest, PressJumpsToThePointerAndTheDragFollowsItOutside) {
+    PressAt(75, 60);
+    slider.update();
+    EXPECT_TRUE(slider.dragging);
+    EXPECT_FLOAT_EQ(slider.value, 0.25f);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_FLOAT_EQ(reported[0], 0.25f) << "reported in the frame of the press";
+
+    PointerAt(-50, 200);
+    slider.update();
+    EXPECT_EQ(slider.value, 0.0f);
+
+    PointerAt(400, 200);
+    slider.update();
+    EXPECT_EQ(slider.value, 1.0f);
+    EXPECT_EQ(reported, (std::vector<float>{0.25f, 0.0f, 1.0f}));
+
+    Release();
+    slider.update();
+    EXPECT_FALSE(slider.dragging);
+    PointerAt(150, 60);
+    slider.update();
+    EXPECT_EQ(reported.size(), 3u) << "moving after the release changes nothing";
+}
+
+// 1e-4 of 300 px is 0.03 px.
+TEST_F(SliderInputTest, MovesBelowTheToleranceReportNothing) {
+    PressAt(75, 60);
+    slider.update();
+    PointerAt(75.02f, 60);
+    slider.update();
+    EXPECT_EQ(reported.size(), 1u);
+    EXPECT_FLOAT_EQ(slider.value, 0.25f);
+
+    PointerAt(75.06f, 60);
+    slider.update();
+    EXPECT_EQ(reported.size(), 2u);
+}
+
+TEST_F(SliderInputTest, PressOnTheKnobBoxOutsideTheTrackDoesNotDrag) {
+    SliderNode::Builder(nullptr, slider).value(0.5f);
+    PressAt(150, 72);  // below the track, within 12 px of the knob centre (150, 60)
+    slider.update();
+    EXPECT_FALSE(slider.dragging);
+    EXPECT_TRUE(reported.empty());
+    EXPECT_GT(slider.hoverProgress, 0.0f) << "the knob box still highlights";
+}
+
+TEST_F(SliderInputTest, DisabledSliderIgnoresPressAndKnobHover) {
+    SliderNode::Builder(nullptr, slider).value(0.5f).enabled(false);
+    PressAt(150, 60);
+    slider.update();
+    EXPECT_FALSE(slider.dragging);
+    EXPECT_TRUE(reported.empty());
+    EXPECT_EQ(slider.hoverProgress, 0.0f);
+}
+
+TEST_F(SliderInputTest, DragEndsWithTheReleaseEvenWhenDisabledMidway) {
+    PressAt(75, 60);
+    slider.update();
+    slider.primitive.enabled = false;
+    PointerAt(150, 60);
+    slider.update();
+    EXPECT_FLOAT_EQ(slider.value, 0.25f) << "a disabled slider does not move";
+    EXPECT_TRUE(slider.wantsContinuousUpdate());
+    Release();
+    slider.update();
+    EXPECT_FALSE(slider.dragging);
+}
+
+TEST_F(SliderInputTest, HighlightsEaseInWhileDraggingAndOutAfterwards) {
+    State.deltaTime = 0.02f;
+    PressAt(75, 60);
+    slider.update();
+    EXPECT_NEAR(slider.hoverProgress, 0.3f, 1e-6f) << "rate 15";
+    EXPECT_EQ(slider.activeProgress, 0.0f) << "the drag starts after this frame's easing";
+    PointerAt(75, 60);
+    slider.update();
+    EXPECT_NEAR(slider.activeProgress, 0.36f, 1e-6f) << "rate 18";
+
+    Release();
+    PointerAt(150, 200);
+    for (int frame = 0; frame < 200; ++frame) slider.update();
+    EXPECT_EQ(slider.hoverProgress, 0.0f);
+    EXPECT_EQ(slider.activeProgress, 0.0f);
+    EXPECT_FALSE(slider.wantsContinuousUpdate());
+}
+
+TEST(SliderValueAtPointer, ClampsToTheTrack) {
+    struct Case {
+        RectFrame track;
+        float pointerX;
+        float expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 300, 20}, 75, 0.25f},  {{0, 0, 300, 20}, -50, 0.0f}, {{0, 0, 300, 20}, 400, 1.0f},
+        {{0, 0, 300, 20}, 300, 1.0f},  {{100, 0, 200, 20}, 150, 0.25f},
+    };
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(SliderNode::ValueAtPointer(c.track, c.pointerX), c.expected);
+}
+
+TEST(SliderPaintBounds, CoverTheActiveKnobAtBothEnds) {
+    SliderNode slider{"bounds"};
+    slider.resetDefaults();
+    SliderNode::Builder(nullptr, slider).position(20, 30).size(300, 10);
+    const RectFrame b = slider.paintBounds();
+    // An active knob has radius 9.5 around (20 or 320, 35), plus its edge.
+    EXPECT_LE(b.x, 20 - 9.5f - 1);
+    EXPECT_GE(b.x + b.width, 320 + 9.5f + 1);
+    EXPECT_LE(b.y, 35 - 9.5f - 1);
+    EXPECT_GE(b.y + b.height, 35 + 9.5f + 1);
+}
+
+}  // namespace
+}  // namespace KAVRYN
