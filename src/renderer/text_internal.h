@@ -1,7 +1,99 @@
-// Text state shared with the renderer core.
+// Font sources, rasterised glyphs and the measurement caches behind the text
+// functions of the renderer. Everything here belongs to the GL thread.
+//
+// Sizes: glyphs are rasterised once at their source's pixel height and scaled
+// when drawn; callers pass a scale of the 24 px base size.
 #pragma once
 
+#include <epoxy/gl.h>
+#include <stb_truetype.h>
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "style/types.h"
+
 namespace KAVRYN {
+
+// One registered font file. The file is read on first use; the order of
+// FontSources is the fallback order for code points.
+struct FontSource {
+    std::string path;                 // resolved path
+    std::vector<unsigned char> data;  // whole file once loaded; `info` points into it
+    stbtt_fontinfo info{};
+    float pixelHeight = 24.0f;  // rasterisation height
+    bool useSdf = true;         // distance field instead of coverage bitmap
+    bool loaded = false;
+};
+
+// One rasterised glyph. Quantities are in source pixels (the glyph's
+// sourcePixelHeight), y down from the baseline.
+struct Character {
+    GLuint texture = 0;  // GL_RED, one texture per glyph
+    float bitmapWidth = 0, bitmapHeight = 0;  // image size, distance-field margin included
+    float bearingX = 0, bearingY = 0;         // image top-left relative to the pen on the baseline
+    float boxWidth = 0, boxHeight = 0;        // tight outline box, >= 0
+    float boxX = 0, boxY = 0;                 // outline box top-left relative to the pen
+    float advance = 0;
+    float sourcePixelHeight = 0;
+    bool sdf = false;
+};
+
+struct TextWidthCacheKey {
+    std::string text;
+    int scaleKey = 0;  // lroundf(scale * 1024)
+    bool operator==(const TextWidthCacheKey& other) const {
+        return scaleKey == other.scaleKey && text == other.text;
+    }
+};
+
+struct TextWidthCacheKeyHash {
+    std::size_t operator()(const TextWidthCacheKey& key) const;
+};
+
+extern std::vector<FontSource> FontSources;
+extern std::unordered_map<unsigned int, Character> Characters;
+extern std::unordered_map<TextWidthCacheKey, float, TextWidthCacheKeyHash> TextWidthCache;
+extern std::unordered_map<TextWidthCacheKey, RectFrame, TextWidthCacheKeyHash> TextBoundsCache;
+
+// A cache already holding more than this many entries is emptied before the
+// next insertion: cheaper than LRU bookkeeping for labels re-measured every frame.
+constexpr std::size_t TextCacheLimit = 4096;
+constexpr float TextBaseSize = 24.0f;
+constexpr float SpaceAdvanceFactor = 0.3f;  // a space advances 0.3 x the pixel size
+
+// Source-pixel to logical-pixel factor of a glyph drawn at `pixelSize`.
+inline float GlyphPixelScale(const Character& character, float pixelSize) {
+    return character.sourcePixelHeight < 1.0f ? pixelSize : pixelSize / character.sourcePixelHeight;
+}
+
+int TextScaleKey(float scale);
+void ClearTextMeasureCaches();
+
+// The work behind Renderer::RegisterFontSource; null when the path does not
+// resolve. Re-registering the same file, height and mode returns the existing
+// source. The pointer is valid until the next registration.
+FontSource* RegisterFontSourceInternal(const std::string& path, float pixelHeight, bool useSdf);
+// Reads and parses the file once; a failure is retried on the next call.
+bool EnsureFontSourceLoaded(FontSource& source);
+// Rasterises one code point from one source into Characters.
+bool LoadCharacterFromSource(FontSource& source, unsigned int codepoint);
+// Puts a glyph for the code point into Characters, trying the sources in
+// order. The space needs no glyph and always succeeds.
+bool EnsureCharacterLoaded(unsigned int codepoint);
+
+// Distance-field shading for a pixel size: crisper edges for large text,
+// softer and slightly bolder for small text, continuous in between.
+struct SdfTextParams {
+    float softness;
+    float bias;
+    float minWidth;
+    float discardThreshold;
+    float smallTextBlend;
+};
+SdfTextParams SdfParamsForPixelSize(float pixelSize);
 
 // Releases glyph textures and empties the font sources and measurement
 // caches; called by Renderer::Shutdown.
