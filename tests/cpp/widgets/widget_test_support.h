@@ -3,7 +3,6 @@
 // tests.
 #pragma once
 
-#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include "renderer/renderer.h"
 #include "style/types.h"
 #include "support/gl_context.h"
+#include "support/pixel_readback.h"
 
 namespace KAVRYN::Testing {
 
@@ -103,21 +103,11 @@ protected:
     }
 
     // The pixel whose top-left corner is at logical (x, y), y down.
-    static Color ReadPixel(int x, int y) {
-        unsigned char rgba[4] = {};
-        glReadPixels(x, kHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        return {rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f};
-    }
+    static Color ReadPixel(int x, int y) { return ReadFramebuffer(x, y, 1, 1, kHeight).front(); }
 
     // Every pixel of a rectangle in logical coordinates.
     static std::vector<Color> ReadRegion(int x, int y, int width, int height) {
-        std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
-        glReadPixels(x, kHeight - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        std::vector<Color> pixels;
-        pixels.reserve(static_cast<std::size_t>(width) * height);
-        for (std::size_t i = 0; i < rgba.size(); i += 4)
-            pixels.push_back({rgba[i] / 255.0f, rgba[i + 1] / 255.0f, rgba[i + 2] / 255.0f, rgba[i + 3] / 255.0f});
-        return pixels;
+        return ReadFramebuffer(x, y, width, height, kHeight);
     }
 
     // The pixel of a region that differs most from `background`: inside a
