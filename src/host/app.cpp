@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "context/ui_context.h"
+#include "host/composition_pass.h"
 #include "host/default_fonts.h"
 #include "host/display_metrics.h"
 #include "host/input_callbacks.h"
@@ -93,17 +94,6 @@ void Declare(UIContext& context, const std::string& pageId, const ComposeFunctio
     context.end();
 }
 
-// One composition pass. A node may ask during update() for the interface to
-// be declared again (its callback changed application state); that second
-// declaration runs without another update, so a node that always asks cannot
-// keep the loop composing forever.
-void RunCompositionPass(UIContext& context, const std::string& pageId, const ComposeFunction& compose) {
-    Declare(context, pageId, compose);
-    context.update();
-    if (context.wantsContinuousUpdate()) context.requestVisualRefresh(kContinuousRefreshSeconds);
-    if (context.consumeRecomposeRequest()) Declare(context, pageId, compose);
-}
-
 void WaitForEvents(double frameBudget, double iterationStart, bool drewFrame) {
     if (frameBudget > 0.0) {
         const double remaining = frameBudget - (glfwGetTime() - iterationStart);
@@ -160,6 +150,17 @@ void AbortStartUp(GLFWwindow* window) {
 }
 
 }  // namespace
+
+// One composition pass. A node may ask during update() for the interface to
+// be declared again (its callback changed application state); that second
+// declaration runs without another update, so a node that always asks cannot
+// keep the loop composing forever.
+void RunCompositionPass(UIContext& context, const std::string& pageId, const ComposeFunction& compose) {
+    Declare(context, pageId, compose);
+    context.update();
+    if (context.wantsContinuousUpdate()) context.requestVisualRefresh(kContinuousRefreshSeconds);
+    if (context.consumeRecomposeRequest()) Declare(context, pageId, compose);
+}
 
 DslWindowState& ActiveDslWindowState() {
     static DslWindowState state;

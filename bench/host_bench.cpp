@@ -1,0 +1,105 @@
+// Host benchmarks: what an idle window costs, and the fixed overhead of a
+// composition pass and of a drawn loop iteration.
+//
+// Run under Xvfb: xvfb-run -a -s "-screen 0 1280x1024x24" build/<dir>/bench_host_bench
+// Process CPU time includes every thread (the GL driver's too).
+#include <epoxy/gl.h>
+#include <GLFW/glfw3.h>
+#include <dlfcn.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "context/ui_context.h"
+#include "host/app.h"
+#include "host/composition_pass.h"
+#include "host/state.h"
+#include "renderer/renderer.h"
+
+using namespace KAVRYN;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct LoopFigures {
+    double wallSeconds = 0.0;
+    double cpuSeconds = 0.0;
+    int passes = 0;
+};
+
+// Runs an application for `seconds` after a short settling time and measures
+// the process CPU time and the composition passes in that span. `animate`
+// keeps a repaint timer running, as an animating widget would.
+LoopFigures MeasureLoop(int fps, bool animate, double seconds) {
+    std::atomic<int> passes{0};
+    LoopFigures figures;
+    std::thread observer([&] {
+        while (passes.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const int passesBefore = passes;
+        const double cpuBefore = ProcessCpuSeconds();
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        figures.cpuSeconds = ProcessCpuSeconds() - cpuBefore;
+        figures.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        figures.passes = passes - passesBefore;
+        glfwSetWindowShouldClose(ActiveDslWindowState().window, GLFW_TRUE);
+        glfwPostEmptyEvent();
+    });
+    DslAppConfig config;
+    config.fps = fps;
+    RunDslApp(config, [&](UIContext&, const RectFrame&) {
+        ++passes;
+        if (animate) Renderer::RequestRepaint(0.5f);
+    });
+    observer.join();
+    return figures;
+}
+
+void ReportLoop(const char* name, const LoopFigures& f) {
+    std::printf("%-34s %8.1f ms CPU/s %9.1f passes/s\n", name, 1000.0 * f.cpuSeconds / f.wallSeconds,
+                f.passes / f.wallSeconds);
+}
+
+// The host's composition pass with an empty compose function, on a context
+// that declares nothing: the fixed cost per pass before any widget.
+void MeasureEmptyPass() {
+    UIContext context;
+    const std::string pageId = "app";
+    const ComposeFunction compose = [](UIContext&, const RectFrame&) {};
+    constexpr int kWarmup = 10000;
+    constexpr int kPasses = 1000000;
+    for (int i = 0; i < kWarmup; ++i) RunCompositionPass(context, pageId, compose);
+    const auto start = Clock::now();
+    for (int i = 0; i < kPasses; ++i) RunCompositionPass(context, pageId, compose);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("%-34s %8.1f ns/pass\n", "empty composition pass", 1e9 * seconds / kPasses);
+    State.needsRepaint = false;
+}
+
+}  // namespace
+
+int main() {
+    // Keep one display connection open across runs, so an X server that
+    // resets when its last client leaves stays up between measurements.
+    using OpenFn = void* (*)(const char*);
+    if (auto open = reinterpret_cast<OpenFn>(dlsym(RTLD_DEFAULT, "XOpenDisplay"))) open(nullptr);
+
+    MeasureEmptyPass();
+    constexpr double kSeconds = 2.0;
+    ReportLoop("idle, fps 0 (waits for events)", MeasureLoop(0, false, kSeconds));
+    ReportLoop("idle, fps 60 (wakes every 16.7 ms)", MeasureLoop(60, false, kSeconds));
+    ReportLoop("animating, fps 60", MeasureLoop(60, true, kSeconds));
+    ReportLoop("animating, fps 0 (swap interval 1)", MeasureLoop(0, true, kSeconds));
+    return 0;
+}
