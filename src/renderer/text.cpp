@@ -69,8 +69,8 @@ void DrawGlyphQuad(const Character& c, float penX, float baselineY, float k, con
     const float right = left + c.bitmapWidth * k;
     const float bottom = top + c.bitmapHeight * k;
     float vertices[6][4] = {
-        {left, bottom, 0, 1}, {left, top, 0, 0},  {right, top, 1, 0},
-        {left, bottom, 0, 1}, {right, top, 1, 0}, {right, bottom, 1, 1},
+        {left, bottom, c.u0, c.v1}, {left, top, c.u0, c.v0},  {right, top, c.u1, c.v0},
+        {left, bottom, c.u0, c.v1}, {right, top, c.u1, c.v0}, {right, bottom, c.u1, c.v1},
     };
     if (rotation.active) {
         for (auto& vertex : vertices) rotation.apply(vertex[0], vertex[1]);
@@ -91,9 +91,11 @@ SdfTextParams SdfParamsForPixelSize(float pixelSize) {
 
 void ShutdownText() {
     for (auto& entry : Characters) {
-        if (entry.second.texture != 0) glDeleteTextures(1, &entry.second.texture);
+        const Character& c = entry.second;
+        if (c.texture != 0 && !c.inAtlas) glDeleteTextures(1, &c.texture);
     }
     Characters.clear();
+    ReleaseGlyphAtlas();
     ClearTextMeasureCaches();
     FontSources.clear();
     FontSources.shrink_to_fit();
@@ -135,9 +137,11 @@ void DrawTextStr(const std::string& text, float x, float y, const Color& color, 
             penX += SpaceAdvanceFactor * pixelSize;
             continue;
         }
-        // A glyph created here unbinds GL_TEXTURE_2D, but it is also the next
-        // one drawn, so the bind check below still sees a different texture.
+        // Creating a glyph unbinds GL_TEXTURE_2D, and the new glyph may sit on
+        // the atlas page that was bound before.
+        const std::size_t glyphsBefore = Characters.size();
         if (!EnsureCharacterLoaded(codepoint)) continue;
+        if (Characters.size() != glyphsBefore) boundTexture = 0;
 
         const Character& c = Characters.at(codepoint);
         const int mode = c.sdf ? 1 : 0;

@@ -130,7 +130,9 @@ bool LoadCharacterFromSource(FontSource& source, unsigned int codepoint) {
 
     const bool mipmapped = !source.useSdf && source.pixelHeight >= MipmapMinPixelHeight;
     Character character;
-    character.texture = UploadGlyphTexture(image, width, height, mipmapped);
+    if (mipmapped || !PlaceGlyphInAtlas(image, width, height, character)) {
+        character.texture = UploadGlyphTexture(image, width, height, mipmapped);
+    }
     character.bitmapWidth = static_cast<float>(width);
     character.bitmapHeight = static_cast<float>(height);
     character.bearingX = static_cast<float>(xoff);

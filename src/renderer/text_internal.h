@@ -31,7 +31,7 @@ struct FontSource {
 // One rasterised glyph. Quantities are in source pixels (the glyph's
 // sourcePixelHeight), y down from the baseline.
 struct Character {
-    GLuint texture = 0;  // GL_RED, one texture per glyph
+    GLuint texture = 0;  // GL_RED: an atlas page, or the glyph's own texture
     float bitmapWidth = 0, bitmapHeight = 0;  // image size, distance-field margin included
     float bearingX = 0, bearingY = 0;         // image top-left relative to the pen on the baseline
     float boxWidth = 0, boxHeight = 0;        // tight outline box, >= 0
@@ -39,7 +39,27 @@ struct Character {
     float advance = 0;
     float sourcePixelHeight = 0;
     bool sdf = false;
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // the image's rectangle within `texture`
+    bool inAtlas = false;                  // `texture` is shared with other glyphs
 };
+
+// ---- glyph atlas ----
+// Glyphs without mipmaps are packed into shared pages so that a line of text
+// rarely switches textures. Images are kept apart by zero texels, enough for
+// bilinear sampling plus the shader's small-text filter.
+struct GlyphAtlasPage {
+    GLuint texture = 0;
+    int size = 0;  // square, in texels
+    int cursorX = 0, cursorY = 0, shelfHeight = 0;
+};
+extern std::vector<GlyphAtlasPage> GlyphAtlasPages;
+extern int GlyphAtlasPageSize;  // size of pages created from now on
+constexpr int GlyphAtlasPadding = 2;
+
+// Copies a single-channel image into the atlas and fills the character's
+// texture and rectangle; false when the image is larger than a page.
+bool PlaceGlyphInAtlas(const unsigned char* image, int width, int height, Character& character);
+void ReleaseGlyphAtlas();
 
 struct TextWidthCacheKey {
     std::string text;

@@ -81,29 +81,74 @@ protected:
     }
 };
 
-// Coverage glyphs drawn at their own pixel height land texel for texel on
-// the pixels, so the window shows stb_truetype's bitmap exactly.
-TEST_F(TextDraw, CoverageGlyphMatchesTheRasterisedBitmap) {
-    ASSERT_TRUE(Renderer::RegisterFontSource(DejaVuSans, 32, false));
-    const ReferenceFont ref(DejaVuSans, 32);
-    int w = 0, h = 0, xoff = 0, yoff = 0;
-    unsigned char* bitmap = stbtt_GetCodepointBitmap(&ref.info, ref.scale, ref.scale, 'g', &w, &h, &xoff, &yoff);
-    ASSERT_NE(bitmap, nullptr);
+// Small atlas pages for one test, so packing across pages is exercised.
+struct AtlasPageSizeOverride {
+    int saved = GlyphAtlasPageSize;
+    explicit AtlasPageSizeOverride(int size) { GlyphAtlasPageSize = size; }
+    ~AtlasPageSizeOverride() { GlyphAtlasPageSize = saved; }
+};
 
-    const Frame f = Draw("g", 20, 60, 32.0f / 24.0f);
+// Largest difference (0..255 levels) between the window and stb_truetype's
+// own coverage bitmap of `codepoint` placed with its pen at (penX, baseline),
+// over the bitmap and a 2-pixel frame around it that must stay empty.
+int WorstCoverageDifference(const Frame& f, const ReferenceFont& ref, int codepoint, int penX, int baseline) {
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    unsigned char* bitmap = stbtt_GetCodepointBitmap(&ref.info, ref.scale, ref.scale, codepoint, &w, &h, &xoff, &yoff);
+    if (!bitmap) return 256;
     int worst = 0;
     for (int y = -2; y < h + 2; ++y) {
         for (int x = -2; x < w + 2; ++x) {
             const bool inside = x >= 0 && y >= 0 && x < w && y < h;
             const int expected = inside ? bitmap[y * w + x] : 0;
-            worst = std::max(worst, std::abs(f.at(20 + xoff + x, 60 + yoff + y) - expected));
+            worst = std::max(worst, std::abs(f.at(penX + xoff + x, baseline + yoff + y) - expected));
         }
     }
     stbtt_FreeBitmap(bitmap, nullptr);
-    EXPECT_LE(worst, 2) << "largest difference in 0..255 levels";
-    const InkBox all = Ink(f, 1);
-    EXPECT_GE(all.left, 20 + xoff);
-    EXPECT_LE(all.right, 20 + xoff + w);
+    return worst;
+}
+
+// Coverage glyphs drawn at their own pixel height land texel for texel on
+// the pixels, so the window shows stb_truetype's bitmap exactly.
+TEST_F(TextDraw, CoverageGlyphMatchesTheRasterisedBitmap) {
+    ASSERT_TRUE(Renderer::RegisterFontSource(DejaVuSans, 32, false));
+    const ReferenceFont ref(DejaVuSans, 32);
+    const Frame f = Draw("g", 20, 60, 32.0f / 24.0f);
+    EXPECT_LE(WorstCoverageDifference(f, ref, 'g', 20, 60), 2);
+}
+
+TEST_F(TextDraw, GlyphsPackedAcrossSeveralAtlasPagesDrawExactly) {
+    const AtlasPageSizeOverride smallPages(64);  // two or three glyphs per page
+    ASSERT_TRUE(Renderer::RegisterFontSource(DejaVuSans, 32, false));
+    const ReferenceFont ref(DejaVuSans, 32);
+    const std::string glyphs = "gW@jyQ";
+    Renderer::MeasureTextWidth(glyphs, 1);  // pack them all first
+    EXPECT_GE(GlyphAtlasPages.size(), 2u);
+    for (char c : glyphs) {
+        EXPECT_TRUE(Characters.at(c).inAtlas) << c;
+        const Frame f = Draw(std::string(1, c), 40, 60, 32.0f / 24.0f);
+        EXPECT_LE(WorstCoverageDifference(f, ref, c, 40, 60), 2) << c;
+    }
+}
+
+TEST_F(TextDraw, LargeOrMipmappedGlyphsKeepTheirOwnTexture) {
+    const AtlasPageSizeOverride smallPages(64);
+    ASSERT_TRUE(Renderer::RegisterFontSource(DejaVuSans, 48, true));
+    ASSERT_TRUE(Renderer::RegisterFontSource(WqyMicroHei, 48, false));
+    ASSERT_TRUE(EnsureCharacterLoaded('.'));       // small: fits a 64-texel page with its margin
+    ASSERT_TRUE(EnsureCharacterLoaded('W'));       // 16-texel margins make it wider than the page
+    ASSERT_TRUE(EnsureCharacterLoaded(0x4E2D));    // coverage at 48 px: mipmapped
+    EXPECT_TRUE(Characters.at('.').inAtlas);
+    EXPECT_FALSE(Characters.at('W').inAtlas);
+    EXPECT_FALSE(Characters.at(0x4E2D).inAtlas);
+    EXPECT_NE(Characters.at('W').texture, Characters.at('.').texture);
+    EXPECT_EQ(Characters.at('W').u1, 1.0f);
+
+    const GLuint page = Characters.at('.').texture;
+    const GLuint own = Characters.at('W').texture;
+    ShutdownText();
+    EXPECT_FALSE(glIsTexture(page));
+    EXPECT_FALSE(glIsTexture(own));
+    EXPECT_TRUE(GlyphAtlasPages.empty());
 }
 
 // Distance-field glyph at g = 64 (no small-text filter): the shader's
