@@ -58,6 +58,57 @@ def wait_for(predicate, timeout=WAIT, interval=0.02, message="condition"):
         time.sleep(interval)
 
 
+# Characters beyond ASCII that tests may type. They get keys of their own in the
+# server's keyboard map up front: otherwise xdotool binds a spare key for each one
+# just before pressing it and unbinds it right after, and a client that looks the
+# key up after the unbinding gets nothing (a race in the X protocol, not the app).
+TYPABLE = "éèàçñöüäßÉÖÜ€中文"
+
+
+def _keysym(char):
+    code = ord(char)
+    return code if 0x20 <= code <= 0xFF else 0x01000000 + code
+
+
+def _bind_keysyms(display, chars):
+    """Maps each character to a keycode that has no symbol yet (through libX11)."""
+    import ctypes
+    import ctypes.util
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+    xlib.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int,
+                                         ctypes.POINTER(ctypes.c_int)]
+    xlib.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                            ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+    xlib.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+    xlib.XFree.argtypes = [ctypes.c_void_p]
+    xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = xlib.XOpenDisplay(display.encode())
+    if not dpy:
+        raise RuntimeError(f"cannot open display {display}")
+    try:
+        low, high = ctypes.c_int(), ctypes.c_int()
+        xlib.XDisplayKeycodes(dpy, ctypes.byref(low), ctypes.byref(high))
+        per = ctypes.c_int()
+        count = high.value - low.value + 1
+        table = xlib.XGetKeyboardMapping(dpy, low.value, count, ctypes.byref(per))
+        free = [low.value + i for i in range(count)
+                if all(table[i * per.value + j] == 0 for j in range(per.value))]
+        xlib.XFree(table)
+        wanted = list(dict.fromkeys(chars))
+        if len(free) < len(wanted):
+            raise RuntimeError("not enough free keycodes for the typable characters")
+        for keycode, char in zip(free, wanted):
+            syms = (ctypes.c_ulong * 2)(_keysym(char), _keysym(char))
+            xlib.XChangeKeyboardMapping(dpy, keycode, 2, syms, 1)
+        xlib.XSync(dpy, 0)
+    finally:
+        xlib.XCloseDisplay(dpy)
+
+
 class XServer:
     def __init__(self):
         read_fd, write_fd = os.pipe()
@@ -77,6 +128,7 @@ class XServer:
             self.process.kill()
             raise RuntimeError("Xvfb did not start: " + self.process.stderr.read().decode(errors="replace"))
         self.display = f":{int(number)}"
+        _bind_keysyms(self.display, TYPABLE)
         self.env = {k: v for k, v in os.environ.items() if k not in ("XAUTHORITY", "WAYLAND_DISPLAY")}
         self.env.update(DISPLAY=self.display, LANG="C.UTF-8", LC_ALL="C.UTF-8",
                         PYTHONUNBUFFERED="1", PYTHONIOENCODING="utf-8")
@@ -180,7 +232,7 @@ class App:
 
     # ---- pointer and keyboard (window coordinates) ----
     def move(self, x, y):
-        self.x.xdotool("mousemove", "--window", self.window, "--sync", round(x), round(y))
+        self.x.xdotool("mousemove", "--window", self.window, round(x), round(y))
 
     def press(self, x=None, y=None):
         if x is not None:
@@ -200,6 +252,8 @@ class App:
         self.x.xdotool("key", "--clearmodifiers", *keys)
 
     def type(self, text):
+        unbound = {c for c in text if ord(c) > 0x7E} - set(TYPABLE)
+        assert not unbound, f"add {''.join(sorted(unbound))} to harness.TYPABLE so that typing it is reliable"
         self.x.xdotool("type", "--delay", 40, "--", text)
 
     def sync(self):

@@ -7,7 +7,6 @@ from harness import app_geometry, rgb8
 
 GEOMETRY = app_geometry("values.py")
 DARK_BACKGROUND = rgb8(0.10, 0.10, 0.12)
-LIGHT_BACKGROUND = rgb8(0.95, 0.95, 0.97)
 DARK_PRIMARY = rgb8(0.30, 0.60, 1.00)
 DARK_SURFACE = rgb8(0.15, 0.15, 0.18)
 
@@ -106,12 +105,14 @@ def test_a_change_callback_omitted_in_the_next_build_is_no_longer_called(app):
 
 
 def test_the_theme_switch_changes_the_background(app):
+    # use_light_theme() / use_dark_theme() without a colour also set the palette's
+    # background: white for light, black for dark.
     bx, by = GEOMETRY.BLANK
     x, y, w, h = GEOMETRY.THEME
-    app.wait_pixel(bx, by, DARK_BACKGROUND, what="dark background")
+    app.wait_pixel(bx, by, DARK_BACKGROUND, what="the dark palette's own background")
     app.click(x + w / 2, y + h / 2)
     app.wait_line("theme light")
-    app.wait_pixel(bx, by, LIGHT_BACKGROUND, what="light background")
+    app.wait_pixel(bx, by, (255, 255, 255), what="light background")
     app.click(x + w / 2, y + h / 2)
     app.wait_line("theme dark")
-    app.wait_pixel(bx, by, DARK_BACKGROUND, what="dark background again")
+    app.wait_pixel(bx, by, (0, 0, 0), what="dark background")
