@@ -4,6 +4,7 @@
 //   text_bench [iterations-scale]
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -75,9 +76,21 @@ void BenchMeasure(int scaleFactor) {
     (void)sink;
 }
 
-void BenchDraw(const char* what, const std::string& line, float rotation, int scaleFactor) {
+void RegisterBenchFonts() {
+    Renderer::RegisterFontSource(DejaVuSans, 48, true);
+    Renderer::RegisterFontSource(WqyMicroHei, 32, false);
+}
+
+// Fresh glyph state with or without atlas pages (a page size of 0 makes
+// every glyph keep a texture of its own).
+void ResetGlyphs(bool atlas, const std::string& line) {
+    ShutdownText();
+    GlyphAtlasPageSize = atlas ? 1024 : 0;
+    RegisterBenchFonts();
     Renderer::MeasureTextWidth(line, 1.0f);  // glyphs loaded outside the timing
-    const int draws = 2000 * scaleFactor;
+}
+
+double TimeDraws(const std::string& line, float rotation, int draws) {
     glFinish();
     const auto start = Clock::now();
     for (int i = 0; i < draws; ++i) {
@@ -85,10 +98,25 @@ void BenchDraw(const char* what, const std::string& line, float rotation, int sc
                               0, 0, false);
     }
     glFinish();
-    const double seconds = SecondsSince(start);
-    const long glyphs = static_cast<long>(DecodeUtf8(line).size());
-    Report(what, seconds, draws, "line");
-    std::printf("%-58s %10.3f us/glyph\n", "", seconds / draws / glyphs * 1e6);
+    return SecondsSince(start);
+}
+
+// Atlas and per-glyph textures timed in alternating rounds; the best round of
+// each is reported, which keeps other load on the machine out of the ratio.
+void BenchDraw(const char* what, const std::string& line, float rotation, int scaleFactor) {
+    const int rounds = 5 * scaleFactor;
+    const int draws = 400;
+    double best[2] = {1e9, 1e9};
+    for (int r = 0; r < rounds; ++r) {
+        for (int atlas = 1; atlas >= 0; --atlas) {
+            ResetGlyphs(atlas == 1, line);
+            best[atlas] = std::min(best[atlas], TimeDraws(line, rotation, draws));
+        }
+    }
+    const double glyphs = static_cast<double>(DecodeUtf8(line).size());
+    std::printf("%-50s atlas %8.1f us/line %6.2f us/glyph | own textures %8.1f us/line %6.2f us/glyph\n", what,
+                best[1] / draws * 1e6, best[1] / draws / glyphs * 1e6, best[0] / draws * 1e6,
+                best[0] / draws / glyphs * 1e6);
 }
 
 std::vector<unsigned int> CjkCodepoints(int count) {
@@ -108,6 +136,7 @@ void BenchGlyphLoading(const char* what, const char* font, float pixelHeight, bo
                        const std::vector<unsigned int>& codepoints, int scaleFactor) {
     double seconds = 0;
     long loaded = 0;
+    GlyphAtlasPageSize = 1024;
     for (int r = 0; r < scaleFactor; ++r) {
         ShutdownText();
         Renderer::RegisterFontSource(font, pixelHeight, sdf);
@@ -134,16 +163,15 @@ int main(int argc, char** argv) {
     Renderer::Init();
     Renderer::BeginFrame();
 
-    Renderer::RegisterFontSource(DejaVuSans, 48, true);
-    Renderer::RegisterFontSource(WqyMicroHei, 32, false);
+    RegisterBenchFonts();
     BenchMeasure(scaleFactor);
 
     std::printf("\n");
     BenchDraw("DrawTextStr, 40-char Latin line (SDF, 18 px)", Line40(), 0.0f, scaleFactor);
-    BenchDraw("DrawTextStr, 40 x 'o' (one texture, no rebinds)", std::string(40, 'o'), 0.0f, scaleFactor);
+    BenchDraw("DrawTextStr, 40 x 'o' (never rebinds)", std::string(40, 'o'), 0.0f, scaleFactor);
     std::string alternating;
     for (int i = 0; i < 20; ++i) alternating += "oc";
-    BenchDraw("DrawTextStr, 40 x 'oc' alternating (rebind every glyph)", alternating, 0.0f, scaleFactor);
+    BenchDraw("DrawTextStr, 'ococ...' 40 chars", alternating, 0.0f, scaleFactor);
     BenchDraw("DrawTextStr, 40-char line rotated 15 deg", Line40(), 15.0f, scaleFactor);
     std::string cjk;
     for (unsigned int cp : CjkCodepoints(40)) AppendUtf8Codepoint(cjk, cp);
