@@ -15,8 +15,13 @@ uniform float uShadowBlur;
 uniform vec2 uShadowOffset;
 uniform float uShadowAlpha;
 
+// Signed distance to a box of half extents `size` with rounded corners;
+// negative inside. The inner term keeps the distance growing towards the
+// centre: without it a box with rounding below 1 px would never reach full
+// coverage (rounding 0 would draw at half opacity).
 float roundedBoxSDF(vec2 centerPosition, vec2 size, float radius) {
-    return length(max(abs(centerPosition) - size + radius, 0.0)) - radius;
+    vec2 q = abs(centerPosition) - size + radius;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
 }
 
 vec2 toBoxLocal(vec2 offset) {

@@ -25,9 +25,12 @@ uniform sampler2D iChannel0;
 const float TAU = 6.28318530718;
 
 // Signed distance to a box of half extents `size` with rounded corners;
-// negative inside.
+// negative inside. The inner term keeps the distance growing towards the
+// centre: without it a box with rounding below 1 px would never reach full
+// coverage (rounding 0 would draw at half opacity).
 float roundedBoxSDF(vec2 centerPosition, vec2 size, float radius) {
-    return length(max(abs(centerPosition) - size + radius, 0.0)) - radius;
+    vec2 q = abs(centerPosition) - size + radius;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
 }
 
 // The inverse transform is uploaded as (c/sx, s/sx, -s/sy, c/sy); applied to
