@@ -181,6 +181,8 @@ int main(int argc, char** argv) {
     const std::vector<unsigned int> latin = LatinCodepoints();
     const std::vector<unsigned int> han = CjkCodepoints(300);
     BenchGlyphLoading("glyph load, DejaVu Latin, SDF 48 px", DejaVuSans, 48, true, latin, scaleFactor);
+    BenchGlyphLoading("glyph load, DejaVu Latin, SDF 72 px (application text size)", DejaVuSans, 72, true, latin,
+                      scaleFactor);
     BenchGlyphLoading("glyph load, DejaVu Latin, coverage 48 px (mipmaps)", DejaVuSans, 48, false, latin,
                       scaleFactor);
     BenchGlyphLoading("glyph load, DejaVu Latin, coverage 32 px", DejaVuSans, 32, false, latin, scaleFactor);
