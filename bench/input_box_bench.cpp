@@ -1,0 +1,163 @@
+// Text input box costs on a real GL context with a real font (run under
+// xvfb-run on a headless machine):
+//   - update() of a frame that types one character, over 1000 keystrokes, in
+//     single-line mode (scrolling) and multi-line mode (wrapping);
+//   - hitTestCursor on a 2000-character multi-line text;
+//   - stepping back through a full undo history of 160 states.
+//
+//   input_box_bench [rounds]
+//
+// Each figure is the best of `rounds` runs (default 5).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "host/state.h"
+#include "renderer/renderer.h"
+#include "support/gl_context.h"
+#include "widgets/input_box.h"
+
+using namespace KAVRYN;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const char* const DejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const std::string Words = "the quick brown fox jumps over the lazy dog while typing a rather long note ";
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+double Best(int rounds, const std::function<double()>& run) {
+    double best = run();
+    for (int i = 1; i < rounds; ++i) best = std::min(best, run());
+    return best;
+}
+
+void ResetInput() {
+    State.clearFrameInput();
+    std::fill(std::begin(State.keys), std::end(State.keys), false);
+    State.mouseDown = false;
+}
+
+// A focused box at (20, 20): focus is taken by a press inside it.
+void MakeFocusedBox(InputBoxNode& box, bool multiline, float width, float height) {
+    box.resetDefaults();
+    InputBoxNode::Builder(nullptr, box).position(20, 20).size(width, height).multiline(multiline);
+    ResetInput();
+    State.mouseX = 25;
+    State.mouseY = 25;
+    State.mouseDown = State.mousePressed = true;
+    box.update();
+    ResetInput();
+    box.update();
+}
+
+struct TypingFigures {
+    double meanSeconds;  // per keystroke over all 1000
+    double lastSeconds;  // per keystroke over the last 100 (longest text)
+};
+
+TypingFigures MeasureTyping(bool multiline, int rounds) {
+    TypingFigures best{1e9, 1e9};
+    for (int round = 0; round < rounds; ++round) {
+        InputBoxNode box("bench");
+        MakeFocusedBox(box, multiline, 220, multiline ? 400 : 36);
+        int changes = 0;
+        box.onChange = [&](const std::string&) { ++changes; };
+        double total = 0.0;
+        double last = 0.0;
+        for (int i = 0; i < 1000; ++i) {
+            ResetInput();
+            State.textInput.assign(1, Words[i % Words.size()]);
+            const auto start = Clock::now();
+            box.update();
+            const double seconds = SecondsSince(start);
+            total += seconds;
+            if (i >= 900) last += seconds;
+        }
+        if (changes != 1000 || box.text.size() < 1000) {
+            std::fprintf(stderr, "typing lost keystrokes (%d changes)\n", changes);
+            std::exit(1);
+        }
+        best.meanSeconds = std::min(best.meanSeconds, total / 1000.0);
+        best.lastSeconds = std::min(best.lastSeconds, last / 100.0);
+    }
+    return best;
+}
+
+double MeasureHitTest(int rounds) {
+    InputBoxNode box("bench");
+    MakeFocusedBox(box, true, 400, 2000);
+    std::string text;
+    while (text.size() < 2000) text += Words.substr(0, 39) + "\n";
+    text.resize(2000);
+    box.text = text;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> x(0.0f, 440.0f), y(0.0f, 1500.0f);
+    constexpr int kCalls = 20000;
+    std::vector<std::pair<float, float>> points(kCalls);
+    for (auto& p : points) p = {x(rng), y(rng)};
+    long long sink = 0;
+    const double seconds = Best(rounds, [&] {
+        const auto start = Clock::now();
+        for (const auto& p : points) sink += box.hitTestCursor(p.first, p.second);
+        return SecondsSince(start) / kCalls;
+    });
+    if (sink < 0) std::puts("");
+    return seconds;
+}
+
+double MeasureUndo(int rounds) {
+    return Best(rounds, [] {
+        InputBoxNode box("bench");
+        MakeFocusedBox(box, false, 220, 36);
+        box.text = std::string(800, 'x');
+        for (int i = 0; i < 200; ++i) {  // fills the history to its 160 entries
+            box.text += Words[i % Words.size()];
+            box.cursor = static_cast<int>(box.text.size());
+            box.pushUndoState();
+        }
+        const auto start = Clock::now();
+        int restored = 0;
+        while (box.restoreUndoState(-1)) ++restored;
+        const double seconds = SecondsSince(start);
+        if (restored != 159) {
+            std::fprintf(stderr, "restored %d states\n", restored);
+            std::exit(1);
+        }
+        return seconds / restored;
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    Testing::HiddenGlWindow window(400, 300);
+    if (!window.ok()) {
+        std::fprintf(stderr, "no OpenGL 3.3 context (run under xvfb-run)\n");
+        return 1;
+    }
+    Renderer::Init();
+    if (!Renderer::RegisterFontSource(DejaVuSans, 72.0f, true)) {
+        std::fprintf(stderr, "font not found: %s\n", DejaVuSans);
+        return 1;
+    }
+    State.deltaTime = 1.0f / 60.0f;
+
+    const TypingFigures single = MeasureTyping(false, rounds);
+    const TypingFigures multi = MeasureTyping(true, rounds);
+    std::printf("%-44s %8.2f us (last 100: %.2f us)\n", "type 1000 chars, single-line, per keystroke",
+                single.meanSeconds * 1e6, single.lastSeconds * 1e6);
+    std::printf("%-44s %8.2f us (last 100: %.2f us)\n", "type 1000 chars, multi-line, per keystroke",
+                multi.meanSeconds * 1e6, multi.lastSeconds * 1e6);
+    std::printf("%-44s %8.2f us\n", "hitTestCursor, 2000-char multi-line text", MeasureHitTest(rounds) * 1e6);
+    std::printf("%-44s %8.2f us\n", "undo step, 160 states of ~1 KB", MeasureUndo(rounds) * 1e6);
+
+    Renderer::Shutdown();
+    return 0;
+}
