@@ -1,6 +1,14 @@
 // The text input box driven frame by frame through a synthetic State, with a
 // real font so that widths, wrapping, scrolling and hit tests use true glyph
 // advances. Expected widths are measured independently with the renderer.
+//
+// ---- sections ----
+// editing table
+// wrapping and scrolling
+// undo history
+// callbacks, declaration and focus
+// drawing
+// randomised editing
 #include "widgets/input_box.h"
 
 #include <gtest/gtest.h>
