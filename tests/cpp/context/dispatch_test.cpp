@@ -97,6 +97,22 @@ TEST_F(Dispatch, DrawOrderSortsByLayerThenZIndexKeepingDeclarationOrder) {
     EXPECT_EQ(drawOrderIds(), (Ids{"f", "e", "c", "a", "d", "b"}));
 }
 
+TEST_F(Dispatch, DrawOrderKeepsDeclarationOrderAmongManyEquals) {
+    Ids content, chrome;
+    build([&] {
+        for (int i = 0; i < 60; ++i) {
+            const std::string id = "n" + std::to_string(i);
+            const bool isChrome = i % 3 == 1;
+            box(id, 0, 0).layer(isChrome ? RenderLayer::Chrome : RenderLayer::Content).build();
+            (isChrome ? chrome : content).push_back(id);
+        }
+    });
+    Ids expected = content;
+    expected.insert(expected.end(), chrome.begin(), chrome.end());
+    context.ensureDrawOrder();
+    EXPECT_EQ(drawOrderIds(), expected);
+}
+
 TEST_F(Dispatch, DrawOrderIsSortedAgainOnlyWhenTheBuildChanges) {
     auto declare = [&](int zOfB) {
         build([&] {

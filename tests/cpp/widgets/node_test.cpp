@@ -342,6 +342,12 @@ TEST_F(ChangeDetection, NewNodeIsDirtyEvenWithDefaultValues) {
     TestNode::Builder(&context, node).build();
     EXPECT_TRUE(node.dirty);
     EXPECT_TRUE(node.hasCommitted);
+
+    // Even when its signature happens to equal the (zero) committed one.
+    TestNode bare("bare");
+    bare.contentSignature = bare.committedSignature;
+    bare.commitPrimitive();
+    EXPECT_TRUE(bare.dirty);
 }
 
 TEST_F(ChangeDetection, OnlyChangesBeyondTheToleranceDirty) {
