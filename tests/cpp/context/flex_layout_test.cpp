@@ -17,7 +17,7 @@ using Testing::TestNode;
 constexpr float kTolerance = 1e-4f;
 
 // The properties the layout bindings write into a fresh layout.
-struct LayoutSpec {
+struct LayoutProps {
     FlexDirection direction = FlexDirection::Row;
     LayoutBuildInfo info{};
     float gap = 0.0f;
@@ -25,64 +25,64 @@ struct LayoutSpec {
     MainAxisAlignment justify = MainAxisAlignment::Start;
     CrossAxisAlignment align = CrossAxisAlignment::Auto;
 
-    LayoutSpec& at(float x, float y) {
+    LayoutProps& at(float x, float y) {
         info.hasX = info.hasY = true;
         info.x = x;
         info.y = y;
         return *this;
     }
-    LayoutSpec& size(float width, float height) {
+    LayoutProps& size(float width, float height) {
         info.hasWidth = info.hasHeight = true;
         info.width = width;
         info.height = height;
         return *this;
     }
-    LayoutSpec& margin(float left, float top, float right, float bottom) {
+    LayoutProps& margin(float left, float top, float right, float bottom) {
         info.marginLeft = left;
         info.marginTop = top;
         info.marginRight = right;
         info.marginBottom = bottom;
         return *this;
     }
-    LayoutSpec& withGap(float value) {
+    LayoutProps& withGap(float value) {
         gap = value;
         return *this;
     }
-    LayoutSpec& padding(float left, float top, float right, float bottom) {
+    LayoutProps& padding(float left, float top, float right, float bottom) {
         padLeft = left;
         padTop = top;
         padRight = right;
         padBottom = bottom;
         return *this;
     }
-    LayoutSpec& justifyContent(MainAxisAlignment value) {
+    LayoutProps& justifyContent(MainAxisAlignment value) {
         justify = value;
         return *this;
     }
-    LayoutSpec& alignItems(CrossAxisAlignment value) {
+    LayoutProps& alignItems(CrossAxisAlignment value) {
         align = value;
         return *this;
     }
 };
 
-LayoutSpec Row() { return LayoutSpec{}; }
-LayoutSpec Column() {
-    LayoutSpec spec;
-    spec.direction = FlexDirection::Column;
-    return spec;
+LayoutProps Row() { return LayoutProps{}; }
+LayoutProps Column() {
+    LayoutProps props;
+    props.direction = FlexDirection::Column;
+    return props;
 }
 
 // Declares a layout and its children in the order the bindings use.
-void Layout(UIContext& context, const LayoutSpec& spec, const std::function<void()>& children) {
-    UIContext::LayoutState* state = context.createLayout(spec.direction);
-    state->info = spec.info;
-    state->gap = spec.gap;
-    state->paddingLeft = spec.padLeft;
-    state->paddingTop = spec.padTop;
-    state->paddingRight = spec.padRight;
-    state->paddingBottom = spec.padBottom;
-    state->justifyContent = spec.justify;
-    state->alignItems = spec.align;
+void Layout(UIContext& context, const LayoutProps& props, const std::function<void()>& children) {
+    UIContext::LayoutState* state = context.createLayout(props.direction);
+    state->info = props.info;
+    state->gap = props.gap;
+    state->paddingLeft = props.padLeft;
+    state->paddingTop = props.padTop;
+    state->paddingRight = props.padRight;
+    state->paddingBottom = props.padBottom;
+    state->justifyContent = props.justify;
+    state->alignItems = props.align;
     context.beginLayout(state);
     children();
     context.endLayout(state);
