@@ -146,8 +146,8 @@ class XServer:
     def clipboard(self):
         """The text of the X CLIPBOARD selection, or None when nobody owns it (needs xclip)."""
         result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.env,
-                                capture_output=True, text=True, timeout=WAIT)
-        return result.stdout if result.returncode == 0 else None
+                                capture_output=True, timeout=WAIT)
+        return result.stdout.decode("utf-8", "replace") if result.returncode == 0 else None
 
     def set_clipboard(self, text):
         """Makes xclip own the X CLIPBOARD selection with ``text`` (it serves it from the background)."""
@@ -250,6 +250,23 @@ class App:
 
     def key(self, *keys):
         self.x.xdotool("key", "--clearmodifiers", *keys)
+
+    def shortcut(self, combo, until=None):
+        """Presses a combination such as "ctrl+v" the way a person does: every key goes down,
+        stays down until ``until()`` returns (or for a moment), then comes up, last key first.
+        The app sees modifiers as held keys, so all of it arriving between two of its frames
+        with the modifier already up again would not count as a shortcut."""
+        keys = combo.split("+")
+        for key in keys:
+            self.x.xdotool("keydown", key)
+        try:
+            if until is not None:
+                until()
+            else:
+                time.sleep(0.2)  # pacing, like a human key press; nothing is asserted on it
+        finally:
+            for key in reversed(keys):
+                self.x.xdotool("keyup", key)
 
     def type(self, text):
         unbound = {c for c in text if ord(c) > 0x7E} - set(TYPABLE)

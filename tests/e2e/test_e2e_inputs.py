@@ -74,26 +74,26 @@ def test_copy_and_paste_go_through_the_x_clipboard(app, fresh):
     focus(app, GEOMETRY.FIRST)
     app.type("copy me ü")
     wait_text(app, "first", "copy me ü", fresh)
-    app.key("ctrl+a")
-    app.key("ctrl+c")
+    app.shortcut("ctrl+a")
     if shutil.which("xclip"):
-        wait_for(lambda: app.x.clipboard() == "copy me ü", message="the X clipboard to hold the copied text")
+        app.shortcut("ctrl+c", until=lambda: wait_for(lambda: app.x.clipboard() == "copy me ü",
+                                                     message="the X clipboard to hold the copied text"))
+    else:
+        app.shortcut("ctrl+c")
     focus(app, GEOMETRY.SECOND)
-    app.key("ctrl+v")
-    wait_text(app, "second", "copy me ü", fresh)
-    app.key("ctrl+z")
-    wait_text(app, "second", "", fresh)
+    app.shortcut("ctrl+v", until=lambda: wait_text(app, "second", "copy me ü", fresh))
+    app.shortcut("ctrl+z", until=lambda: wait_text(app, "second", "", fresh))
 
 
 @pytest.mark.skipif(shutil.which("xclip") is None, reason="needs xclip (scripts/setup.sh installs it)")
 def test_paste_takes_text_another_program_put_on_the_clipboard(app, fresh):
     app.x.set_clipboard("from\r\nxclip")
+    wait_for(lambda: app.x.clipboard() == "from\r\nxclip", message="xclip to own the X clipboard")
     focus(app, GEOMETRY.SECOND)
-    app.key("ctrl+v")
-    wait_text(app, "second", "fromxclip", fresh)   # a single-line box drops the line break
+    # A single-line box drops the line break, a multi-line one keeps it as "\n".
+    app.shortcut("ctrl+v", until=lambda: wait_text(app, "second", "fromxclip", fresh))
     focus(app, GEOMETRY.NOTES)
-    app.key("ctrl+v")
-    wait_text(app, "notes", "from\nxclip", fresh)
+    app.shortcut("ctrl+v", until=lambda: wait_text(app, "notes", "from\nxclip", fresh))
 
 
 def test_ctrl_z_undoes_the_last_edit(app, fresh):
@@ -103,8 +103,7 @@ def test_ctrl_z_undoes_the_last_edit(app, fresh):
     app.type("d")
     wait_text(app, "first", "abcd", fresh)
     undo_start = len(app.stdout)
-    app.key("ctrl+z")
-    wait_text(app, "first", "abc", undo_start)
+    app.shortcut("ctrl+z", until=lambda: wait_text(app, "first", "abc", undo_start))
 
 
 def test_clicking_elsewhere_unfocuses_the_box(app, fresh):
