@@ -361,13 +361,50 @@ void Xdotool(const std::string& arguments) {
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
-// Real input through the X server. A key press: exactly one composition and
-// one drawn frame. Pointer motion alone: one composition (hover states may
-// change) but no frame, since nothing under the pointer changed.
+// Turns the X server's key auto-repeat off while alive, so that a held key
+// produces exactly one press however slowly the test runs.
+class ScopedAutoRepeatOff {
+public:
+    ScopedAutoRepeatOff() {
+        open_ = reinterpret_cast<OpenFn>(dlsym(RTLD_DEFAULT, "XOpenDisplay"));
+        close_ = reinterpret_cast<DisplayFn>(dlsym(RTLD_DEFAULT, "XCloseDisplay"));
+        on_ = reinterpret_cast<DisplayFn>(dlsym(RTLD_DEFAULT, "XAutoRepeatOn"));
+        off_ = reinterpret_cast<DisplayFn>(dlsym(RTLD_DEFAULT, "XAutoRepeatOff"));
+        sync_ = reinterpret_cast<SyncFn>(dlsym(RTLD_DEFAULT, "XSync"));
+        if (open_ && close_ && on_ && off_ && sync_) display_ = open_(nullptr);
+        if (display_) {
+            off_(display_);
+            sync_(display_, 0);
+        }
+    }
+    ~ScopedAutoRepeatOff() {
+        if (!display_) return;
+        on_(display_);
+        sync_(display_, 0);
+        close_(display_);
+    }
+    bool ok() const { return display_ != nullptr; }
+
+private:
+    using OpenFn = void* (*)(const char*);
+    using DisplayFn = int (*)(void*);
+    using SyncFn = int (*)(void*, int);
+    OpenFn open_ = nullptr;
+    DisplayFn close_ = nullptr, on_ = nullptr, off_ = nullptr;
+    SyncFn sync_ = nullptr;
+    void* display_ = nullptr;
+};
+
+// Real input through the X server. A key press or release: exactly one
+// composition and one drawn frame. Pointer motion alone: one composition
+// (hover states may change) but no frame, since nothing under the pointer
+// changed.
 TEST_F(RunDslAppTest, InputComposesOnceAndDrawsOnlyWhenAsked) {
     if (!HaveXdotool()) GTEST_SKIP() << "xdotool is not installed";
+    ScopedAutoRepeatOff noAutoRepeat;
+    ASSERT_TRUE(noAutoRepeat.ok());
     ObservedRun run;
-    int passes[3] = {}, draws[3] = {};
+    int passes[4] = {}, draws[4] = {};
     bool keyHeld = false;
     const int result = RunObserved(DslAppConfig{}, run, [&] {
         Xdotool("mousemove 400 300");  // inside the window, away from the probe
@@ -377,10 +414,12 @@ TEST_F(RunDslAppTest, InputComposesOnceAndDrawsOnlyWhenAsked) {
         std::this_thread::sleep_for(300ms);
         passes[1] = run.passes, draws[1] = run.draws;
         keyHeld = State.keys[Key::A];
-        Xdotool("mousemove 405 302");
+        Xdotool("keyup a");
         std::this_thread::sleep_for(300ms);
         passes[2] = run.passes, draws[2] = run.draws;
-        Xdotool("keyup a");
+        Xdotool("mousemove 405 302");
+        std::this_thread::sleep_for(300ms);
+        passes[3] = run.passes, draws[3] = run.draws;
         glfwSetWindowShouldClose(ActiveDslWindowState().window, GLFW_TRUE);
         glfwPostEmptyEvent();
     });
@@ -388,8 +427,10 @@ TEST_F(RunDslAppTest, InputComposesOnceAndDrawsOnlyWhenAsked) {
     EXPECT_TRUE(keyHeld);
     EXPECT_EQ(passes[1], passes[0] + 1) << "key press";
     EXPECT_EQ(draws[1], draws[0] + 1) << "key press";
-    EXPECT_EQ(passes[2], passes[1] + 1) << "pointer motion";
-    EXPECT_EQ(draws[2], draws[1]) << "pointer motion";
+    EXPECT_EQ(passes[2], passes[1] + 1) << "key release";
+    EXPECT_EQ(draws[2], draws[1] + 1) << "key release";
+    EXPECT_EQ(passes[3], passes[2] + 1) << "pointer motion";
+    EXPECT_EQ(draws[3], draws[2]) << "pointer motion";
 }
 
 TEST_F(RunDslAppTest, EscapeKeyEndsTheRun) {
