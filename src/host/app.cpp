@@ -136,17 +136,15 @@ void RunFrameLoop(GLFWwindow* window, UIContext& context, const std::string& pag
     }
 }
 
-void ShutDown(GLFWwindow* window) {
-    Renderer::Shutdown();  // needs the context still current
+void ReleaseWindow(GLFWwindow* window) {
     ActiveDslWindowState().window = nullptr;
     glfwDestroyWindow(window);
     glfwTerminate();
 }
 
-void AbortStartUp(GLFWwindow* window) {
-    ActiveDslWindowState().window = nullptr;
-    glfwDestroyWindow(window);
-    glfwTerminate();
+void ShutDown(GLFWwindow* window) {
+    Renderer::Shutdown();  // needs the context still current
+    ReleaseWindow(window);
 }
 
 }  // namespace
@@ -191,7 +189,7 @@ int RunDslApp(const DslAppConfig& config, const ComposeFunction& compose) {
     glfwSwapInterval(config.fps >= 1 ? 0 : 1);
     glfwSetWindowUserPointer(window, &metrics);
     if (!LoadGlFunctions()) {
-        AbortStartUp(window);
+        ReleaseWindow(window);
         return -1;
     }
 
