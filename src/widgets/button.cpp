@@ -145,7 +145,7 @@ void ButtonNode::drawContent(float x, float y, float width, float height, float 
     color = ApplyOpacity(color, primitive.opacity);
     const float scale = FontScale(fontSize) * s;
     const float baseline = CaptionBaseline(y, height, fontSize * s);
-    const float captionWidth = text.empty() ? 0.0f : Renderer::MeasureTextWidth(text, scale);
+    const float captionWidth = Renderer::MeasureTextWidth(text, scale);
     if (icon.empty()) {
         DrawCaption(text, x + (width - captionWidth) / 2, baseline, color, scale);
         return;
