@@ -120,6 +120,7 @@ void UIContext::forgetNode(UINode* target) {
 
 // ---- layer invalidation ----
 
+// Layers outside the enumeration have nothing to invalidate.
 void UIContext::LayerMarks::mark(RenderLayer layer) {
     const auto index = static_cast<std::int32_t>(layer);
     if (index >= 0 && index < 4) touched[index] = true;
