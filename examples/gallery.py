@@ -1,0 +1,221 @@
+"""The KAV-RYN widget gallery: every widget, in rows and columns, on cards, with a
+dark/light theme switch in the header.
+
+    python examples/gallery.py                       # interactive; Escape closes it
+    python examples/gallery.py --screenshot out.png  # save a picture and close
+"""
+
+import argparse
+import sys
+
+from _reziz import AppConfig, ButtonStyle, CrossAxisAlignment, use_dark_theme, use_light_theme
+from screenshot import run_example
+
+TITLE = "KAV-RYN Gallery"
+
+# The palettes' own colours, so that the app can draw in them too, and a card
+# colour between the background and the widgets' surface for each.
+PALETTES = {
+    "dark": dict(background=(0.10, 0.10, 0.12), primary=(0.30, 0.60, 1.00), border=(0.30, 0.30, 0.30),
+                 muted=(0.62, 0.64, 0.70), shadow=(0, 0, 0, 0.45), card=(0.125, 0.125, 0.15)),
+    "light": dict(background=(0.95, 0.95, 0.97), primary=(0.20, 0.50, 0.90), border=(0.80, 0.80, 0.80),
+                  muted=(0.38, 0.40, 0.46), shadow=(0, 0, 0, 0.12), card=(0.975, 0.975, 0.985)),
+}
+
+ICON_HEART = "\uf004"
+ICON_GEAR = "\uf013"
+ICON_CHECK = "\uf00c"
+
+
+class Gallery:
+    def __init__(self):
+        self.light = False
+        self.clicks = 0
+        self.last_button = "none yet"
+        self.volume = 0.62
+        self.toggles = {"email": True, "digest": False, "wifi": True, "bluetooth": False}
+        self.period = 1
+        self.quality = 2
+        self.name = ""
+        self.greeting = "Type a name and press Enter"
+        self.notes = "Multi-line input:\nlines wrap as you type."
+        self.status = "Ready. Escape closes the window."
+
+    # ---- state changes ----
+    def note(self, text):
+        self.status = text
+        print(text, flush=True)
+
+    def set_theme(self, light):
+        self.light = light
+        palette = PALETTES["light" if light else "dark"]
+        # Keep each palette's own background (without one the call picks white or black).
+        (use_light_theme if light else use_dark_theme)(palette["background"])
+        self.note(f"Theme: {'light' if light else 'dark'}")
+
+    def clicked(self, name):
+        def on_click():
+            self.clicks += 1
+            self.last_button = name
+            self.note(f"Button '{name}' clicked")
+        return on_click
+
+    def toggled(self, key):
+        def on_change(checked):
+            self.toggles[key] = checked
+            self.note(f"{key}: {'on' if checked else 'off'}")
+        return on_change
+
+    def set_volume(self, value):
+        self.volume = value
+
+    def set_period(self, index):
+        self.period = index
+        self.note(f"Period: {PERIODS[index]}")
+
+    def set_quality(self, index):
+        self.quality = index
+
+    def set_name(self, text):
+        self.name = text
+
+    def greet(self):
+        self.greeting = f"Hello, {self.name.strip() or 'stranger'}!"
+        self.note(self.greeting)
+
+    def set_notes(self, text):
+        self.notes = text
+
+    # ---- composition ----
+    def compose(self, ctx, frame):
+        p = PALETTES["light" if self.light else "dark"]
+        self.p = p
+        margin, gap = 24, 16
+        width = frame.width - 2 * margin
+
+        def header():
+            ctx.label("title", text="KAV-RYN", font_size=34)
+            ctx.label("subtitle", text="widget gallery", font_size=18, color=p["muted"], margin=(12, 10, 0, 0))
+            ctx.panel("header_spacer", flex=1, background=(0, 0, 0, 0))
+            ctx.switcher("theme", checked=self.light, label="Light theme", font_size=16,
+                         on_change=self.set_theme, size=(46, 24), margin=(0, 0, 110, 0))
+        ctx.row(header, position=(margin, margin), size=(width, 48))
+
+        top = margin + 48 + gap
+        footer = 28
+        area_h = frame.height - top - margin - footer - gap
+        cols, rows = 3, 2
+        card_w = (width - gap * (cols - 1)) / cols
+        card_h = (area_h - gap * (rows - 1)) / rows
+        cards = [("Buttons", self.buttons), ("Slider and progress", self.values), ("Checkboxes and switches", self.toggles_card),
+                 ("Segmented control", self.segments), ("Text input", self.inputs), ("Panels and labels", self.panels)]
+        for i, (title, body) in enumerate(cards):
+            x = margin + (i % cols) * (card_w + gap)
+            y = top + (i // cols) * (card_h + gap)
+            self.card(ctx, f"card{i}", title, body, x, y, card_w, card_h)
+
+        ctx.label("status", text=self.status, font_size=15, color=p["muted"],
+                  position=(margin + 4, frame.height - margin - footer + 6))
+
+    def card(self, ctx, key, title, body, x, y, w, h):
+        p = self.p
+        ctx.panel(f"{key}_bg", position=(x, y), size=(w, h), rounding=14, background=p["card"],
+                  border=(1, p["border"]),
+                  shadow=(18, 6, p["shadow"]))
+        inner = w - 40
+
+        def content():
+            ctx.label(f"{key}_title", text=title, font_size=20, color=p["primary"])
+            body(ctx, key, inner)
+        ctx.column(content, position=(x + 20, y + 16), size=(inner, h - 32), gap=12)
+
+    def buttons(self, ctx, key, inner):
+        def first_row():
+            ctx.button("b_default", text="Default", size=(104, 40), on_click=self.clicked("Default"))
+            ctx.button("b_primary", text="Primary", style=ButtonStyle.Primary, size=(104, 40),
+                       on_click=self.clicked("Primary"))
+            ctx.button("b_outline", text="Outline", style=ButtonStyle.Outline, size=(104, 40),
+                       on_click=self.clicked("Outline"))
+        ctx.row(first_row, size=(inner, 44), gap=10)
+
+        def second_row():
+            ctx.button("b_like", text="Like", icon=ICON_HEART, style=ButtonStyle.Primary, size=(104, 40),
+                       on_click=self.clicked("Like"))
+            ctx.button("b_gear", icon=ICON_GEAR, size=(44, 40), on_click=self.clicked("Settings"))
+            ctx.button("b_disabled", text="Disabled", enabled=False, size=(104, 40),
+                       on_click=self.clicked("Disabled"))
+        ctx.row(second_row, size=(inner, 44), gap=10)
+        ctx.label("b_count", text=f"{self.clicks} clicks, last: {self.last_button}", font_size=16,
+                  color=self.p["muted"])
+
+    def values(self, ctx, key, inner):
+        muted = self.p["muted"]
+        ctx.label("v_volume", text=f"Volume  {round(self.volume * 100)}%", font_size=16, color=muted)
+        ctx.slider("v_slider", value=self.volume, on_change=self.set_volume, margin=(8, 4))
+        ctx.label("v_download", text="Download follows the slider", font_size=16, color=muted)
+        ctx.progress("v_progress", value=self.volume, size=(inner, 12))
+        ctx.progress("v_progress2", value=1 - self.volume, size=(inner * 0.7, 12))
+
+    def toggles_card(self, ctx, key, inner):
+        t = self.toggles
+        ctx.checkbox("t_email", checked=t["email"], text="Email notifications", font_size=16,
+                     on_change=self.toggled("email"), size=(22, 22))
+        ctx.checkbox("t_digest", checked=t["digest"], text="Weekly digest", font_size=16,
+                     on_change=self.toggled("digest"), size=(22, 22))
+        ctx.switcher("t_wifi", checked=t["wifi"], label="Wi-Fi", font_size=16,
+                     on_change=self.toggled("wifi"), size=(46, 24))
+        ctx.switcher("t_bluetooth", checked=t["bluetooth"], label="Bluetooth", font_size=16,
+                     on_change=self.toggled("bluetooth"), size=(46, 24))
+        ctx.switcher("t_airplane", checked=False, label="Airplane mode (disabled)", font_size=16,
+                     enabled=False, opacity=0.5, size=(46, 24))
+
+    def segments(self, ctx, key, inner):
+        muted = self.p["muted"]
+        ctx.segmented("s_period", items=PERIODS, selected=self.period, font_size=17,
+                      on_change=self.set_period, size=(inner, 36))
+        ctx.label("s_period_label", text=f"Showing one {PERIODS[self.period].lower()} of data",
+                  font_size=16, color=muted)
+        ctx.segmented("s_quality", items=("Low", "Medium", "High"), selected=self.quality, font_size=15,
+                      on_change=self.set_quality, size=(inner * 0.8, 30))
+        ctx.label("s_quality_label", text=f"Quality: {('low', 'medium', 'high')[self.quality]}",
+                  font_size=16, color=muted)
+
+    def inputs(self, ctx, key, inner):
+        ctx.input("i_name", text=self.name, placeholder="Your name", font_size=17,
+                  on_change=self.set_name, on_enter=self.greet)
+        ctx.label("i_greeting", text=self.greeting, font_size=16, color=self.p["muted"])
+        ctx.input("i_notes", text=self.notes, multiline=True, font_size=16, on_change=self.set_notes,
+                  size=(inner, 84))
+
+    def panels(self, ctx, key, inner):
+        p = self.p
+
+        def swatches():
+            ctx.panel("p_fill", size=(56, 56), rounding=12, background=p["primary"])
+            ctx.panel("p_border", size=(56, 56), rounding=12, border=(2, p["primary"]))
+            ctx.panel("p_shadow", size=(56, 56), rounding=28, shadow=(16, 5, (0, 0, 0, 0.45)))
+            ctx.panel("p_faded", size=(56, 56), rounding=6, background=p["primary"], opacity=0.4)
+        ctx.row(swatches, size=(inner, 62), gap=14, align_items=CrossAxisAlignment.Center)
+        ctx.label("p_big", text="Labels at any size", font_size=24)
+        ctx.label("p_cjk", text="你好，世界 · 中文标签", font_size=18)
+        ctx.label("p_colour", text="A label in the primary colour", font_size=15, color=p["primary"])
+
+
+PERIODS = ["Day", "Week", "Month", "Year"]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--screenshot", metavar="PATH", help="save a picture of the window and close it")
+    parser.add_argument("--light", action="store_true", help="start with the light theme")
+    args = parser.parse_args()
+
+    gallery = Gallery()
+    if args.light:
+        gallery.set_theme(True)
+
+    return run_example(AppConfig(title=TITLE, width=1180, height=640), gallery.compose, args.screenshot)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
