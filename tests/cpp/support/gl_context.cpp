@@ -3,22 +3,40 @@
 #include <epoxy/gl.h>
 #include <GLFW/glfw3.h>
 
+#include <chrono>
+#include <thread>
+
 #include "host/state.h"
 
 namespace KAVRYN::Testing {
 
-HiddenGlWindow::HiddenGlWindow(int width, int height) : width_(width), height_(height) {
-    if (!glfwInit()) return;
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_ALPHA_BITS, 8);
-    window_ = glfwCreateWindow(width, height, "kavryn-test", nullptr, nullptr);
-    if (!window_) {
-        glfwTerminate();
-        return;
+namespace {
+
+// An X server started without -noreset refuses connections for a moment after
+// its last client left, which is exactly when the next test opens its window.
+// A few spaced retries ride that out instead of failing the test.
+GLFWwindow* CreateWindowWithRetries(int width, int height) {
+    constexpr int kAttempts = 20;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (glfwInit()) {
+            glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+            glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+            glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+            glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+            glfwWindowHint(GLFW_ALPHA_BITS, 8);
+            if (GLFWwindow* window = glfwCreateWindow(width, height, "kavryn-test", nullptr, nullptr)) return window;
+            glfwTerminate();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    return nullptr;
+}
+
+}  // namespace
+
+HiddenGlWindow::HiddenGlWindow(int width, int height) : width_(width), height_(height) {
+    window_ = CreateWindowWithRetries(width, height);
+    if (!window_) return;
     glfwMakeContextCurrent(window_);
     glfwSwapInterval(0);
     State.screenWidth = static_cast<float>(width);
