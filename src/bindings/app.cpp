@@ -1,0 +1,141 @@
+// Part 1.1: AppConfig, run_app with its compose adapter, the theme functions
+// and open_url.
+#include <exception>
+#include <string>
+#include <utility>
+
+#include <GLFW/glfw3.h>
+#include <pybind11/pybind11.h>
+
+#include "bindings/bindings.h"
+#include "bindings/callbacks.h"
+#include "bindings/props.h"
+#include "host/app.h"
+#include "host/platform.h"
+#include "renderer/renderer.h"
+#include "style/types.h"
+#include "widgets/node.h"
+
+namespace py = pybind11;
+
+namespace KAVRYN {
+namespace {
+
+// The record behind the Python class AppConfig: the fields of DslAppConfig,
+// never validated here (the host decides what odd values mean).
+struct PyAppConfig {
+    std::string title = "KAV-RYN App";
+    int width = 960;
+    int height = 640;
+    std::string page_id = "app";
+    int fps = 0;
+    bool dark_title_bar = true;
+};
+
+constexpr const char* kComposeErrorLine = "PyKAV compose 回调异常:";
+
+// Holds one strong reference to the Python compose callable for as long as
+// the host keeps the std::function (copies take their own reference).
+struct ComposeAdapter {
+    py::function compose;
+
+    void operator()(UIContext& context, const RectFrame& frame) const {
+        try {
+            // The context object refers to the host's context without owning
+            // it; the frame is a copy.
+            py::object pyContext = py::cast(&context, py::return_value_policy::reference);
+            py::object pyFrame = py::cast(frame, py::return_value_policy::copy);
+            compose(pyContext, pyFrame);
+        } catch (py::error_already_set& error) {
+            ReportPythonError(error, kComposeErrorLine);
+        } catch (const std::exception& error) {
+            ReportPythonError(error, kComposeErrorLine);
+        }
+    }
+};
+
+int PyRunApp(const PyAppConfig& config, py::function compose) {
+    DslAppConfig dsl;
+    dsl.title = config.title;
+    dsl.width = config.width;
+    dsl.height = config.height;
+    dsl.pageId = config.page_id;
+    dsl.fps = config.fps;
+    dsl.darkTitleBar = config.dark_title_bar;
+    // The interpreter lock stays held: the frame loop calls back into Python
+    // on this thread throughout.
+    const ComposeFunction adapter = ComposeAdapter{std::move(compose)};
+    return RunDslApp(dsl, adapter);
+}
+
+// The background wanted by use_*_theme: None -> the variant's default; a
+// Color or a tuple of 3 or 4 numbers as parse_color reads them (non-numeric
+// elements raise the cast error before any theme change); anything else white.
+Color ThemeBackground(const py::object& background, const Color& fallback) {
+    if (background.is_none()) return fallback;
+    const bool colorTuple = py::isinstance<py::tuple>(background) &&
+                            (py::len(background) == 3 || py::len(background) == 4);
+    if (colorTuple || py::isinstance<Color>(background)) return parse_color(background);
+    return Color(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void ApplyTheme(Theme& theme, const Color& fallback, const py::object& background) {
+    const Color wanted = ThemeBackground(background, fallback);
+
+    if (CurrentTheme != &theme) {
+        CurrentTheme = &theme;
+        Renderer::InvalidateAll();
+        Renderer::RequestRepaint(0.08f);
+    }
+
+    GLFWwindow* window = ActiveDslWindowState().window;
+    const bool makeOpaque = window != nullptr && wanted.a >= 0.999f;
+    if (UINode::ColorEq(theme.background, wanted, kChangeEpsilon)) {
+        if (makeOpaque) glfwSetWindowOpacity(window, 1.0f);
+        return;
+    }
+    theme.background = wanted;
+    if (makeOpaque) glfwSetWindowOpacity(window, 1.0f);
+    Renderer::InvalidateAll();
+    Renderer::RequestRepaint(0.08f);
+}
+
+}  // namespace
+
+void bind_app(py::module_& m) {
+    py::class_<PyAppConfig>(m, "AppConfig", "应用配置")
+        .def(py::init([](std::string title, int width, int height, std::string pageId, int fps, bool darkTitleBar) {
+                 return PyAppConfig{std::move(title), width, height, std::move(pageId), fps, darkTitleBar};
+             }),
+             py::arg("title") = "KAV-RYN App", py::arg("width") = 960, py::arg("height") = 640,
+             py::arg("page_id") = "app", py::arg("fps") = 0, py::arg("dark_title_bar") = true)
+        .def_readwrite("title", &PyAppConfig::title)
+        .def_readwrite("width", &PyAppConfig::width)
+        .def_readwrite("height", &PyAppConfig::height)
+        .def_readwrite("page_id", &PyAppConfig::page_id)
+        .def_readwrite("fps", &PyAppConfig::fps)
+        .def_readwrite("dark_title_bar", &PyAppConfig::dark_title_bar)
+        .def("__repr__", [](const PyAppConfig& c) {
+            return "AppConfig(title='" + c.title + "', " + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                   ", fps=" + std::to_string(c.fps) + ")";
+        });
+
+    m.def("run_app", &PyRunApp, "启动 KAV 应用, 阻塞直到窗口关闭. 返回退出码.", py::arg("config"),
+          py::arg("compose"));
+
+    m.def(
+        "use_dark_theme",
+        [](const py::object& background) { ApplyTheme(DarkTheme, Color(0.0f, 0.0f, 0.0f, 1.0f), background); },
+        "切换到深色主题", py::arg("background") = py::none());
+    m.def(
+        "use_light_theme",
+        [](const py::object& background) { ApplyTheme(LightTheme, Color(1.0f, 1.0f, 1.0f, 1.0f), background); },
+        "切换到浅色主题", py::arg("background") = py::none());
+
+    m.def(
+        "open_url",
+        [](const std::string& url) { return !url.empty() && OpenExternalUrl(url); },
+        "在系统默认浏览器中打开 URL", py::arg("url"));
+}
+
+}  // namespace KAVRYN

@@ -1,0 +1,21 @@
+// The four binding groups of the `_reziz` module, registered by module.cpp in
+// this order; each group may refer to the Python types of the groups before it.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include "context/ui_context.h"
+
+namespace KAVRYN {
+
+// Part 1.2: Color, RectFrame, Theme and the enumerations.
+void bind_core(pybind11::module_& m);
+// Part 1.1: AppConfig, run_app, the theme functions and open_url.
+void bind_app(pybind11::module_& m);
+// Part 1.3: the UIContext class with row and column; returns the class so the
+// component methods can be added to it.
+pybind11::class_<UIContext> bind_context(pybind11::module_& m);
+// Parts 1.5 and 1.6: the nine component methods of UIContext.
+void bind_components(pybind11::module_& m, pybind11::class_<UIContext>& context);
+
+}  // namespace KAVRYN

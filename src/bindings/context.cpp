@@ -1,0 +1,104 @@
+// Part 1.3: the UIContext class and its row/column layout methods.
+#include <exception>
+
+#include <pybind11/pybind11.h>
+
+#include "bindings/bindings.h"
+#include "bindings/callbacks.h"
+#include "bindings/props.h"
+#include "context/ui_context.h"
+
+namespace py = pybind11;
+
+namespace KAVRYN {
+namespace {
+
+// Writes the keyword arguments into a freshly created layout in the fixed
+// order position, size, flex, margin, gap, padding, justify_content,
+// align_items; `None` is skipped and the first invalid value raises.
+void apply_layout_props(UIContext::LayoutBuilder& builder, const py::object& position, const py::object& size,
+                        const py::object& flex, const py::object& margin, const py::object& gap,
+                        const py::object& padding, const py::object& justifyContent,
+                        const py::object& alignItems) {
+    UIContext::LayoutState& state = *builder.state;
+    LayoutBuildInfo& info = state.info;
+    if (!position.is_none()) {
+        const auto xy = parse_float_pair(position);
+        info.x = xy.first;
+        info.y = xy.second;
+        info.hasX = info.hasY = true;
+    }
+    if (!size.is_none()) {
+        const auto wh = parse_float_pair(size);
+        info.width = wh.first;
+        info.height = wh.second;
+        info.hasWidth = info.hasHeight = true;
+    }
+    if (!flex.is_none()) info.flex = clamp_non_negative(parse_float(flex));
+    if (!margin.is_none()) {
+        const Sides s = parse_sides(margin, "margin");
+        info.marginLeft = s.left;
+        info.marginTop = s.top;
+        info.marginRight = s.right;
+        info.marginBottom = s.bottom;
+    }
+    if (!gap.is_none()) state.gap = clamp_non_negative(parse_float(gap));
+    if (!padding.is_none()) {
+        const Sides s = parse_sides(padding, "padding");
+        state.paddingLeft = s.left;
+        state.paddingTop = s.top;
+        state.paddingRight = s.right;
+        state.paddingBottom = s.bottom;
+    }
+    if (!justifyContent.is_none()) state.justifyContent = justifyContent.cast<MainAxisAlignment>();
+    if (!alignItems.is_none()) state.alignItems = alignItems.cast<CrossAxisAlignment>();
+}
+
+// row/column: create, configure, open, run the content, close. A failing
+// argument raises before the layout is opened (it is then simply discarded
+// with the pass's other layouts); an exception inside `content` is reported
+// and swallowed so the layout is always closed.
+void py_layout(UIContext& context, FlexDirection direction, const py::function& content, const py::object& position,
+               const py::object& size, const py::object& flex, const py::object& margin, const py::object& gap,
+               const py::object& padding, const py::object& justifyContent, const py::object& alignItems) {
+    UIContext::LayoutState* layout = context.createLayout(direction);
+    UIContext::LayoutBuilder builder{&context, layout};
+    apply_layout_props(builder, position, size, flex, margin, gap, padding, justifyContent, alignItems);
+
+    context.beginLayout(layout);
+    try {
+        content();
+    } catch (py::error_already_set& error) {
+        ReportPythonError(error, "PyKAV 布局 content 回调异常:");
+    }
+    context.endLayout(layout);
+}
+
+template <FlexDirection Direction>
+void BindLayoutMethod(py::class_<UIContext>& cls, const char* name, const char* doc) {
+    cls.def(
+        name,
+        [](UIContext& context, const py::function& content, const py::object& position, const py::object& size,
+           const py::object& flex, const py::object& margin, const py::object& gap, const py::object& padding,
+           const py::object& justifyContent, const py::object& alignItems) {
+            py_layout(context, Direction, content, position, size, flex, margin, gap, padding, justifyContent,
+                      alignItems);
+        },
+        doc, py::arg("content"), py::arg("position") = py::none(), py::arg("size") = py::none(),
+        py::arg("flex") = py::none(), py::arg("margin") = py::none(), py::arg("gap") = py::none(),
+        py::arg("padding") = py::none(), py::arg("justify_content") = py::none(),
+        py::arg("align_items") = py::none());
+}
+
+}  // namespace
+
+py::class_<UIContext> bind_context(py::module_& m) {
+    // No constructor: the only instances are the host's context, handed to
+    // compose by reference.
+    py::class_<UIContext> cls(m, "UIContext", "UI 上下文, 管理所有组件和布局");
+    BindLayoutMethod<FlexDirection::Row>(cls, "row", "创建水平行布局");
+    BindLayoutMethod<FlexDirection::Column>(cls, "column", "创建垂直列布局");
+    return cls;
+}
+
+}  // namespace KAVRYN

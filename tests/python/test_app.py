@@ -1,0 +1,345 @@
+"""Part 1.1: AppConfig, run_app and its compose adapter, the theme functions and open_url."""
+
+import ctypes
+import os
+import subprocess
+import sys
+
+import pytest
+
+import _reziz as kav
+
+from scenario import subprocess_env
+
+
+# ---- AppConfig ---------------------------------------------------------------
+def test_default_repr():
+    assert repr(kav.AppConfig()) == "AppConfig(title='KAV-RYN App', 960x640, fps=0)"
+
+
+def test_defaults():
+    c = kav.AppConfig()
+    assert (c.title, c.width, c.height, c.page_id, c.fps, c.dark_title_bar) == \
+        ("KAV-RYN App", 960, 640, "app", 0, True)
+
+
+def test_every_parameter_positional_or_keyword():
+    c = kav.AppConfig("T", 1, 2, "p", 30, False)
+    assert (c.title, c.width, c.height, c.page_id, c.fps, c.dark_title_bar) == ("T", 1, 2, "p", 30, False)
+    c = kav.AppConfig(dark_title_bar=False, fps=60, page_id="q", height=4, width=3, title="U")
+    assert (c.title, c.width, c.height, c.page_id, c.fps, c.dark_title_bar) == ("U", 3, 4, "q", 60, False)
+
+
+def test_values_are_not_validated():
+    c = kav.AppConfig(width=-5, height=0, fps=-1, page_id="")
+    assert (c.width, c.height, c.fps, c.page_id) == (-5, 0, -1, "")
+
+
+def test_repr_shows_title_verbatim_size_and_fps_only():
+    c = kav.AppConfig(title="它's", width=300, height=200, page_id="hidden", fps=60, dark_title_bar=False)
+    assert repr(c) == "AppConfig(title='它's', 300x200, fps=60)"
+
+
+def test_attributes_are_writable():
+    c = kav.AppConfig()
+    c.title, c.width, c.height, c.page_id, c.fps, c.dark_title_bar = "X", 10, 20, "pg", 5, False
+    assert repr(c) == "AppConfig(title='X', 10x20, fps=5)"
+    assert (c.page_id, c.dark_title_bar) == ("pg", False)
+
+
+def test_bytes_titles_are_stored_as_utf8():
+    c = kav.AppConfig(title="标题".encode("utf-8"), page_id=b"pg")
+    assert c.title == "标题" and c.page_id == "pg"
+
+
+def test_wrong_types_raise_type_error():
+    with pytest.raises(TypeError):
+        kav.AppConfig(width="wide")
+    with pytest.raises(TypeError):
+        kav.AppConfig(title=5)
+    with pytest.raises(TypeError):
+        kav.AppConfig(width=1.5)
+    c = kav.AppConfig()
+    with pytest.raises(TypeError):
+        c.fps = "fast"
+    assert c.fps == 0
+
+
+# ---- module functions: signatures and docstrings ------------------------------
+@pytest.mark.parametrize("name, doc", [
+    ("run_app", "启动 KAV 应用, 阻塞直到窗口关闭. 返回退出码."),
+    ("use_dark_theme", "切换到深色主题"),
+    ("use_light_theme", "切换到浅色主题"),
+    ("open_url", "在系统默认浏览器中打开 URL"),
+])
+def test_function_docstrings(name, doc):
+    assert getattr(kav, name).__doc__.rstrip().endswith(doc)
+
+
+def test_run_app_rejects_a_non_callable_compose():
+    with pytest.raises(TypeError):
+        kav.run_app(kav.AppConfig(), 42)
+    with pytest.raises(TypeError):
+        kav.run_app(kav.AppConfig(), None)
+
+
+def test_run_app_needs_an_app_config():
+    with pytest.raises(TypeError):
+        kav.run_app({"title": "x"}, lambda ctx, frame: None)
+    with pytest.raises(TypeError):
+        kav.run_app(kav.AppConfig())
+
+
+def test_ui_context_cannot_be_constructed():
+    with pytest.raises(TypeError):
+        kav.UIContext()
+
+
+# ---- open_url ----------------------------------------------------------------
+def test_open_url_empty_string_is_false():
+    assert kav.open_url("") is False
+    assert kav.open_url(b"") is False
+
+
+def test_open_url_needs_a_string():
+    with pytest.raises(TypeError):
+        kav.open_url(None)
+    with pytest.raises(TypeError):
+        kav.open_url(42)
+
+
+# ---- theme functions -----------------------------------------------------------
+class NativeThemes:
+    """The framework's DarkTheme, LightTheme and CurrentTheme, read through the module's exported symbols."""
+
+    def __init__(self):
+        lib = ctypes.CDLL(kav.__file__)
+        try:
+            self.dark = (ctypes.c_float * 28).in_dll(lib, "_ZN6KAVRYN9DarkThemeE")
+            self.light = (ctypes.c_float * 28).in_dll(lib, "_ZN6KAVRYN10LightThemeE")
+            self.current = ctypes.c_void_p.in_dll(lib, "_ZN6KAVRYN12CurrentThemeE")
+        except ValueError:
+            pytest.skip("the module does not export the theme records")
+
+    def current_is(self, theme):
+        return self.current.value == ctypes.addressof(theme)
+
+    @staticmethod
+    def background(theme):
+        return tuple(theme[0:4])
+
+    @staticmethod
+    def primary(theme):
+        return tuple(theme[4:8])
+
+
+@pytest.fixture
+def themes():
+    native = NativeThemes()
+    yield native
+    kav.use_dark_theme()
+
+
+def test_use_light_theme_with_a_3_tuple(themes):
+    kav.use_light_theme((0.2, 0.4, 0.6))
+    assert themes.current_is(themes.light)
+    assert themes.background(themes.light) == pytest.approx((0.2, 0.4, 0.6, 1.0))
+
+
+def test_use_light_theme_with_a_4_tuple_and_a_color(themes):
+    kav.use_light_theme((0.1, 0.2, 0.3, 0.5))
+    assert themes.background(themes.light) == pytest.approx((0.1, 0.2, 0.3, 0.5))
+    kav.use_light_theme(kav.Color(0.7, 0.6, 0.5))
+    assert themes.background(themes.light) == pytest.approx((0.7, 0.6, 0.5, 1.0))
+
+
+@pytest.mark.parametrize("odd", [(1, 2), (1, 2, 3, 4, 5), [0.2, 0.4, 0.6], "black", 0])
+def test_use_light_theme_with_anything_else_is_white(themes, odd):
+    kav.use_light_theme((0.3, 0.3, 0.3))
+    kav.use_light_theme(odd)
+    assert themes.background(themes.light) == (1, 1, 1, 1)
+
+
+def test_omitted_background_is_black_for_dark_and_white_for_light(themes):
+    kav.use_light_theme((0.3, 0.3, 0.3))
+    kav.use_dark_theme()
+    assert themes.current_is(themes.dark)
+    assert themes.background(themes.dark) == (0, 0, 0, 1)
+    kav.use_light_theme(None)
+    assert themes.current_is(themes.light)
+    assert themes.background(themes.light) == (1, 1, 1, 1)
+
+
+def test_only_the_background_changes(themes):
+    primary = themes.primary(themes.dark)
+    kav.use_dark_theme(background=(0.5, 0.25, 0.125))
+    assert themes.background(themes.dark) == pytest.approx((0.5, 0.25, 0.125, 1.0))
+    assert themes.primary(themes.dark) == primary
+
+
+def test_non_numeric_tuple_elements_raise_before_any_change(themes):
+    kav.use_dark_theme((0.1, 0.1, 0.1))
+    with pytest.raises(RuntimeError):
+        kav.use_light_theme((0.2, "x", 0.6))
+    assert themes.current_is(themes.dark)
+    assert themes.background(themes.dark) == pytest.approx((0.1, 0.1, 0.1, 1.0))
+
+
+def test_theme_functions_return_none(themes):
+    assert kav.use_dark_theme() is None
+    assert kav.use_light_theme() is None
+
+
+# ---- run_app without a display --------------------------------------------------
+def test_run_app_without_a_display_returns_minus_one(tmp_path):
+    source = (
+        "import _reziz as kav\n"
+        "calls = []\n"
+        "code = kav.run_app(kav.AppConfig(), lambda ctx, frame: calls.append(1))\n"
+        "print('code', code, 'calls', len(calls))\n"
+    )
+    module_dir = os.path.dirname(os.path.abspath(kav.__file__))
+    done = subprocess.run([sys.executable, "-c", source], env=subprocess_env(None, extra_path=[module_dir],
+                                                                              with_display=False),
+                          capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.strip() == "code -1 calls 0"
+
+
+# ---- run_app with a window ------------------------------------------------------
+def test_compose_receives_the_context_and_the_window_frame(scenario):
+    result = scenario("""
+        import _reziz as kav
+        from scenario import record, run
+
+        def compose(ctx, frame, n):
+            record("ctx type", type(ctx).__name__)
+            record("frame", [type(frame).__name__, frame.x, frame.y, frame.width, frame.height])
+            return 42  # discarded
+
+        run(compose, width=480, height=360)
+    """)
+    assert result.returncode == 0, result.describe()
+    assert result["exit_code"] == 0
+    assert result["ctx type"] == "UIContext"
+    assert result["frame"] == ["RectFrame", 0, 0, 480, 360]
+
+
+def test_a_raising_compose_is_reported_on_every_pass_and_the_app_keeps_running(scenario):
+    result = scenario("""
+        from scenario import run
+
+        def compose(ctx, frame, n):
+            ctx.label("before", text="declared before the error")
+            raise ValueError(f"compose failed on pass {n}")
+
+        run(compose, passes=4)
+    """)
+    assert result.returncode == 0, result.describe()
+    assert result["exit_code"] == 0
+    assert result["passes"] >= 4
+    assert result.stdout.count("PyKAV compose 回调异常:\n") == 4, result.describe()
+    assert result.stderr.count("Traceback (most recent call last):") == 4, result.describe()
+    for n in range(1, 5):
+        assert f"ValueError: compose failed on pass {n}" in result.stderr
+    assert "PyKAV" not in result.stderr
+
+
+def test_the_report_line_comes_before_its_traceback(scenario):
+    result = scenario("""
+        from scenario import run
+
+        def compose(ctx, frame, n):
+            raise KeyError("k")
+
+        run(compose, passes=2)
+    """, merge_output=True)
+    assert result.returncode == 0, result.describe()
+    blocks = result.stdout.split("PyKAV compose 回调异常:\n")
+    assert len(blocks) == 3, result.describe()
+    for block in blocks[1:]:
+        assert block.startswith("Traceback (most recent call last):")
+        assert "KeyError: 'k'" in block
+
+
+def test_system_exit_in_compose_ends_the_process_with_its_status(scenario):
+    result = scenario("""
+        from scenario import record, run
+
+        def compose(ctx, frame, n):
+            record("composed", True)
+            raise SystemExit(7)
+
+        run(compose)
+        record("after run_app", True)
+    """)
+    assert result.returncode == 7, result.describe()
+    assert result["composed"] is True
+    assert "after run_app" not in result.results
+
+
+def test_an_unchanged_theme_requests_no_repaint(scenario):
+    # Every pass calls use_dark_theme() with the same background: after the
+    # first call (which changed it) the loop must go idle until Escape.
+    result = scenario("""
+        import time
+        import _reziz as kav
+        from scenario import event, run
+
+        def compose(ctx, frame, n):
+            kav.use_dark_theme((0.2, 0.2, 0.2))
+            kav.use_dark_theme((0.2, 0.2, 0.2))
+            event("pass times", time.monotonic())
+
+        run(compose, steps=[["sleep", 1.5]])
+        event("closed at", time.monotonic())
+    """)
+    assert result.returncode == 0, result.describe()
+    times = result["pass times"]
+    # The first call changed the background and asked for 0.08 s of frames;
+    # then nothing composes until the window closes.
+    assert result["closed at"][0] - times[-1] >= 1.0, result.describe()
+
+
+def test_a_changing_theme_keeps_composition_passes_coming(scenario):
+    result = scenario("""
+        import time
+        import _reziz as kav
+        from scenario import event, run
+
+        def compose(ctx, frame, n):
+            (kav.use_light_theme if n % 2 else kav.use_dark_theme)()
+            event("pass times", time.monotonic())
+
+        run(compose, steps=[["sleep", 1.0]])
+        event("closed at", time.monotonic())
+    """)
+    assert result.returncode == 0, result.describe()
+    times = result["pass times"]
+    gaps = [b - a for a, b in zip(times, times[1:])]
+    assert max(gaps) < 0.5 and result["closed at"][0] - times[-1] < 0.5, result.describe()
+
+
+def test_a_broken_stdout_does_not_hide_the_compose_exception(scenario):
+    result = scenario("""
+        import sys
+        from scenario import record, run
+
+        class Broken:
+            def write(self, text):
+                raise OSError("stdout is gone")
+
+            def flush(self):
+                pass
+
+        def compose(ctx, frame, n):
+            sys.stdout = Broken()
+            raise LookupError("still reported")
+
+        run(compose)
+        sys.stdout = sys.__stdout__
+        record("returned", True)
+    """)
+    assert result.returncode == 0, result.describe()
+    assert result["returned"] is True
+    assert "LookupError: still reported" in result.stderr
