@@ -39,10 +39,13 @@ def test_one_press_clicks_once_and_holding_or_releasing_adds_nothing(app):
 
 
 def test_every_press_is_one_click(app):
+    # One click per press, each press in a frame of its own as a person's would be:
+    # two whole clicks between two frames are a single press to the app.
     before = len(clicks(app))
     x, y = centre(GEOMETRY.COUNTER)
-    for _ in range(3):
+    for n in range(before + 1, before + 4):
         app.click(x, y)
+        app.wait_line(f"click {n}")
     app.sync()
     assert clicks(app) == [f"click {n}" for n in range(1, before + 4)]
 
