@@ -1,4 +1,4 @@
-// Part 1.1: AppConfig, run_app with its compose adapter, the theme functions
+// AppConfig, run_app with its compose adapter, the theme functions
 // and open_url.
 #include <exception>
 #include <string>

@@ -8,11 +8,11 @@
 
 namespace KAVRYN {
 
-// Part 1.2: Color, RectFrame, Theme and the enumerations.
+// Color, RectFrame, Theme and the enumerations.
 void bind_core(pybind11::module_& m);
-// Part 1.1: AppConfig, run_app, the theme functions and open_url.
+// AppConfig, run_app, the theme functions and open_url.
 void bind_app(pybind11::module_& m);
-// Part 1.3: the UIContext class with row and column; returns the class so the
+// The UIContext class with row and column; returns the class so the
 // component methods can be added to it.
 pybind11::class_<UIContext> bind_context(pybind11::module_& m);
 // Parts 1.5 and 1.6: the nine component methods of UIContext.

@@ -1,4 +1,4 @@
-// Part 1.6: adapters that let a widget's std::function call a Python callable.
+// Adapters that let a widget's std::function call a Python callable.
 //
 // Each adapter owns one strong reference to the callable; copying the
 // std::function copies the py::object and so takes another. They do not take

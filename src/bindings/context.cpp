@@ -1,4 +1,4 @@
-// Part 1.3: the UIContext class and its row/column layout methods.
+// The UIContext class and its row/column layout methods.
 #include <exception>
 
 #include <pybind11/pybind11.h>

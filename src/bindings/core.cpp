@@ -1,4 +1,4 @@
-// Part 1.2: the value classes Color, RectFrame and Theme and the scoped
+// The value classes Color, RectFrame and Theme and the scoped
 // enumerations, registered as Python classes of `_reziz`.
 #include <cstdio>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-// Part 1.4: the value parsers shared by the layout and component bindings.
+// The value parsers shared by the layout and component bindings.
 #include "bindings/props.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-// Part 1.4: conversion of Python keyword values into framework values, and
+// Conversion of Python keyword values into framework values, and
 // the fifteen common component properties applied to any widget builder.
 //
 // `None` always means "not given". Wrong lengths raise ValueError with the

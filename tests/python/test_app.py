@@ -1,4 +1,4 @@
-"""Part 1.1: AppConfig, run_app and its compose adapter, the theme functions and open_url."""
+"""AppConfig, run_app and its compose adapter, the theme functions and open_url."""
 
 import ctypes
 import os

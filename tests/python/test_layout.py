@@ -1,4 +1,4 @@
-"""Part 1.3: UIContext.row / column, their arguments, error messages and the content callback.
+"""UIContext.row / column, their arguments, error messages and the content callback.
 
 One window scenario runs every probe in its first composition pass and records
 what each call returned or raised; the tests below read those records.

@@ -1,4 +1,4 @@
-"""Part 1.4: the fifteen common component properties, their conversions, order and errors.
+"""the fifteen common component properties, their conversions, order and errors.
 
 One scenario declares every probe in its first composition pass, for every
 component method, and records what each call returned or raised. A second

@@ -1,4 +1,4 @@
-"""Part 1.2: the value classes and scoped enumerations, and the module's contents (Part 1.1)."""
+"""the value classes and scoped enumerations, and the module's contents."""
 
 import pytest
 
@@ -21,7 +21,7 @@ def test_module_docstring():
     assert kav.__doc__ == "PyKAV - KAV-RYN GUI 框架的 Python 绑定"
 
 
-def test_the_module_namespace_holds_exactly_the_specified_names():
+def test_the_module_namespace_holds_exactly_the_public_names():
     public = {name for name in dir(kav) if not name.startswith("_")}
     assert public == {
         "Color", "RectFrame", "Theme", "Easing", "ButtonStyle", "FlexDirection", "MainAxisAlignment",
