@@ -1,4 +1,4 @@
-// Parts 1.5 and 1.6: the nine component methods of UIContext.
+// The nine component methods of UIContext.
 //
 // Every method runs the same frame: acquire the node by id (resetting it on
 // its first declaration in this pass), apply the fifteen common properties,
