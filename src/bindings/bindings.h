@@ -15,7 +15,7 @@ void bind_app(pybind11::module_& m);
 // The UIContext class with row and column; returns the class so the
 // component methods can be added to it.
 pybind11::class_<UIContext> bind_context(pybind11::module_& m);
-// Parts 1.5 and 1.6: the nine component methods of UIContext.
+// The nine component methods of UIContext.
 void bind_components(pybind11::module_& m, pybind11::class_<UIContext>& context);
 
 }  // namespace KAVRYN

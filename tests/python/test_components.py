@@ -1,4 +1,4 @@
-"""Parts 1.5 and 1.6: the nine component methods, their own properties and the callback adapters."""
+"""The nine component methods, their own properties and the callback adapters."""
 
 import pytest
 
