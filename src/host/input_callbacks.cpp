@@ -6,6 +6,7 @@
 #include "host/display_metrics.h"
 #include "host/state.h"
 #include "renderer/renderer.h"
+#include "renderer/utf8.h"
 
 namespace KAVRYN {
 
@@ -115,26 +116,8 @@ void KeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods
 // GLFW also reports for them (Ctrl+C -> "c") must not be typed.
 void CharacterCallback(GLFWwindow* window, unsigned int codepoint) {
     if (ControlHeld(window)) return;
-    AppendUtf8(State.textInput, codepoint);
+    AppendUtf8Codepoint(State.textInput, codepoint);
     Renderer::RequestRepaint(0.0f);
-}
-
-void AppendUtf8(std::string& out, unsigned int cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp <= 0x10FFFF) {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 void InstallMetricsCallbacks(GLFWwindow* window) {

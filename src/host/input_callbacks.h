@@ -21,9 +21,6 @@ void ScrollCallback(GLFWwindow* window, double xOffset, double yOffset);
 void KeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
 void CharacterCallback(GLFWwindow* window, unsigned int codepoint);
 
-// Appends `codepoint` encoded as UTF-8; code points above 0x10FFFF add nothing.
-void AppendUtf8(std::string& out, unsigned int codepoint);
-
 // The framebuffer-size, window-size, content-scale and cursor callbacks.
 void InstallMetricsCallbacks(GLFWwindow* window);
 // The mouse-button, character, scroll and key callbacks.

@@ -37,9 +37,14 @@ std::string NormalisedWithForwardSlashes(const fs::path& path) {
     return text;
 }
 
+const std::vector<std::string>* BasesOverride = nullptr;
+
 }  // namespace
 
+void OverrideResourceSearchBasesForTesting(const std::vector<std::string>* bases) { BasesOverride = bases; }
+
 std::vector<std::string> ResourceSearchBases() {
+    if (BasesOverride) return *BasesOverride;
     std::vector<std::string> bases;
     std::error_code error;
     const fs::path workingDirectory = fs::current_path(error);

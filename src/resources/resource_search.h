@@ -10,4 +10,8 @@ namespace KAVRYN {
 // five of its ancestors, then the source tree the program was built from.
 std::vector<std::string> ResourceSearchBases();
 
+// Replaces the base folders with `bases` until called with nullptr, so tests
+// can search a scratch folder alone, unaffected by files the project ships.
+void OverrideResourceSearchBasesForTesting(const std::vector<std::string>* bases);
+
 }  // namespace KAVRYN

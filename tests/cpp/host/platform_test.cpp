@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "resources/resource_path.h"
+#include "resources/resource_search.h"
 #include "support/gl_context.h"
 
 namespace KAVRYN {
@@ -30,20 +31,26 @@ namespace fs = std::filesystem;
 // A fresh empty folder made the working directory for the test's lifetime.
 class TempWorkingDirectory {
 public:
+    // The resource search also climbs up to six folders from its bases, so
+    // the working directory sits six levels inside the scratch folder: stray
+    // files in /tmp or / can never answer a lookup.
     TempWorkingDirectory() {
         char pattern[] = "/tmp/kavryn-host-XXXXXX";
-        path_ = mkdtemp(pattern);
+        root_ = mkdtemp(pattern);
+        path_ = root_ / "1" / "2" / "3" / "4" / "5" / "6";
+        fs::create_directories(path_);
         previous_ = fs::current_path();
         fs::current_path(path_);
     }
     ~TempWorkingDirectory() {
         fs::current_path(previous_);
         std::error_code ignored;
-        fs::remove_all(path_, ignored);
+        fs::remove_all(root_, ignored);
     }
     const fs::path& path() const { return path_; }
 
 private:
+    fs::path root_;
     fs::path path_;
     fs::path previous_;
 };
@@ -105,24 +112,19 @@ unsigned long ExpectedArgb(int pixel) {
     return (static_cast<unsigned long>(p[3]) << 24) | (p[0] << 16) | (p[1] << 8) | p[2];
 }
 
-// The project's own folders are searched too; where they ship an icon, the
-// fallback order cannot be observed from a scratch folder.
-bool ProjectShipsAnIcon() {
-    for (const char* path : {"docs/icon.svg", "docs/icon.png", "icon.svg", "icon.png"}) {
-        if (!ResolveImagePath(path).empty()) return true;
-    }
-    return false;
-}
-
 class WindowIcon : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(window.ok()) << "needs a display (run under xvfb-run)";
-        if (ProjectShipsAnIcon()) GTEST_SKIP() << "an icon is reachable from the project folders";
+        // Search the scratch folder alone: the project's own icon must not
+        // answer for the fallbacks under test.
+        OverrideResourceSearchBasesForTesting(&scratchOnly);
     }
+    void TearDown() override { OverrideResourceSearchBasesForTesting(nullptr); }
     GLFWwindow* w() const { return window.window(); }
 
     TempWorkingDirectory cwd;
+    std::vector<std::string> scratchOnly{cwd.path().string()};
     Testing::HiddenGlWindow window{64, 64};
 };
 
