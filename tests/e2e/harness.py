@@ -15,6 +15,7 @@ which is how tests show that something did *not* happen.
 
 from __future__ import annotations
 
+import functools
 import importlib.util
 import os
 import re
@@ -29,11 +30,7 @@ import pytest
 
 APPS = Path(__file__).parent / "apps"
 SCREEN = (1280, 1024)
-WAIT = 20.0  # seconds; generous: llvmpipe on two busy cores can be slow
-
-# Where every test app puts its sync button (window coordinates); apps/_app.py
-# uses the same numbers.
-SYNC_BUTTON = (690, 550, 100, 40)
+WAIT = 30.0  # seconds; generous: llvmpipe on two busy cores can be slow
 
 
 def require_tools():
@@ -275,7 +272,7 @@ class App:
 
     def sync(self):
         """Clicks the sync button and waits for its line: every earlier event has been handled."""
-        x, y, w, h = SYNC_BUTTON
+        x, y, w, h = app_geometry("_app.py").SYNC_BUTTON
         self.sync_count += 1
         marker = f"sync {self.sync_count}"
         self.click(x + w / 2, y + h / 2)
@@ -325,6 +322,7 @@ class App:
             raise AssertionError(f"{exc}; last seen {last[0]}\n{self.output()}") from None
 
 
+@functools.lru_cache(maxsize=None)
 def app_geometry(script):
     """The geometry constants of an app script, loaded without running the app."""
     spec = importlib.util.spec_from_file_location(f"e2e_app_{Path(script).stem}", APPS / script)

@@ -52,9 +52,15 @@ def test_every_press_is_one_click(app):
 
 def test_pressing_outside_and_dragging_onto_the_button_does_not_click(app):
     before = len(clicks(app))
+    pad_lines = len(app.lines("pad "))
+    px, py, pw, ph = GEOMETRY.PAD
     bx, by, bw, bh = GEOMETRY.COUNTER
-    app.press(bx + bw / 2, by + bh + 40)          # below the button, on the background
-    app.move(bx + bw / 2, by + bh / 2)            # onto it, still held
+    # The press lands on a checkbox, which answers at once: the app has seen the
+    # press there before the pointer moves (within one frame it only sees where
+    # the pointer ends up).
+    app.press(px + pw / 2, py + ph / 2)
+    app.wait_line(lambda line: len(app.lines("pad ")) > pad_lines, "the press on the pad")
+    app.move(bx + bw / 2, by + bh / 2)             # onto the button, still held
     app.move(bx + bw / 2 + 10, by + bh / 2)
     app.release()
     app.sync()

@@ -5,7 +5,7 @@ import sys
 from _reziz import AppConfig, run_app
 
 WIDTH, HEIGHT = 800, 600
-SYNC_BUTTON = (690, 550, 100, 40)  # x, y, width, height; tests/e2e/conftest.py knows it too
+SYNC_BUTTON = (690, 550, 100, 40)  # x, y, width, height; the harness clicks it
 
 
 def emit(*parts):

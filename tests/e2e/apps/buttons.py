@@ -1,6 +1,6 @@
 """Buttons: a counter, a disabled one, a Primary one, one whose callback raises,
-one that makes the next composition raise, and one whose callback is declared
-only until its first click."""
+one that makes the next composition raise, one whose callback is declared only
+until its first click, and a checkbox to start drags from."""
 
 from _app import Sync, emit, run
 
@@ -13,6 +13,7 @@ PRIMARY = (50, 200, 200, 50)
 RAISER = (300, 200, 160, 44)
 FAIL_COMPOSE = (50, 300, 200, 44)
 ONCE = (300, 300, 160, 44)
+PAD = (50, 140, 22, 22)         # a checkbox: it reports a press at once, so a test knows the press was seen
 
 
 class Buttons:
@@ -22,6 +23,7 @@ class Buttons:
         self.raises = 0
         self.fail_next_compose = False
         self.once_armed = True
+        self.pad = False
 
     def counter_clicked(self):
         self.clicks += 1
@@ -46,6 +48,10 @@ class Buttons:
         self.once_armed = False
         emit("once click")
 
+    def pad_changed(self, checked):
+        self.pad = checked
+        emit(f"pad {checked!r}")
+
     def compose(self, ctx, frame):
         def box(rect):
             return dict(position=rect[:2], size=rect[2:])
@@ -56,6 +62,7 @@ class Buttons:
         ctx.button("raiser", text="Raise", on_click=self.raiser_clicked, **box(RAISER))
         ctx.button("fail", text="Fail compose", on_click=self.fail_clicked, **box(FAIL_COMPOSE))
         ctx.button("once", text="Once", on_click=self.once_clicked if self.once_armed else None, **box(ONCE))
+        ctx.checkbox("pad", checked=self.pad, text="press pad", on_change=self.pad_changed, **box(PAD))
         self.sync.declare(ctx)
         if self.fail_next_compose:
             self.fail_next_compose = False
