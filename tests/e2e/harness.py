@@ -325,11 +325,11 @@ class App:
 @functools.lru_cache(maxsize=None)
 def app_geometry(script):
     """The geometry constants of an app script, loaded without running the app."""
-    spec = importlib.util.spec_from_file_location(f"e2e_app_{Path(script).stem}", APPS / script)
-    module = importlib.util.module_from_spec(spec)
+    found = importlib.util.spec_from_file_location(f"e2e_app_{Path(script).stem}", APPS / script)
+    module = importlib.util.module_from_spec(found)
     sys.path.insert(0, str(APPS))
     try:
-        spec.loader.exec_module(module)
+        found.loader.exec_module(module)
     finally:
         sys.path.remove(str(APPS))
     return module
