@@ -9,7 +9,9 @@
 set -uo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-XVFB=(xvfb-run -a -s "-screen 0 1280x1024x24")
+# -noreset: the server must not reset (and refuse connections for a moment)
+# each time a test program closes its last window.
+XVFB=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
 JOBS=$(nproc 2>/dev/null || echo 2)
 failed=()
 
