@@ -28,6 +28,9 @@ from pathlib import Path
 
 import pytest
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+from xvfb import start_xvfb, stop_xvfb  # noqa: E402
+
 APPS = Path(__file__).parent / "apps"
 SCREEN = (1280, 1024)
 WAIT = 30.0  # seconds; generous: llvmpipe on two busy cores can be slow
@@ -108,23 +111,7 @@ def _bind_keysyms(display, chars):
 
 class XServer:
     def __init__(self):
-        read_fd, write_fd = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-             "-nolisten", "tcp", "-ac", "-noreset", "+extension", "GLX"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        os.close(write_fd)
-        number = b""
-        with os.fdopen(read_fd, "rb") as pipe:
-            while not number.endswith(b"\n"):
-                chunk = pipe.read(1)
-                if not chunk:
-                    break
-                number += chunk
-        if not number.strip():
-            self.process.kill()
-            raise RuntimeError("Xvfb did not start: " + self.process.stderr.read().decode(errors="replace"))
-        self.display = f":{int(number)}"
+        self.process, self.display = start_xvfb(*SCREEN)
         _bind_keysyms(self.display, TYPABLE)
         self.env = {k: v for k, v in os.environ.items() if k not in ("XAUTHORITY", "WAYLAND_DISPLAY")}
         self.env.update(DISPLAY=self.display, LANG="C.UTF-8", LC_ALL="C.UTF-8",
@@ -157,12 +144,7 @@ class XServer:
         return ImageGrab.grab(bbox=bbox, xdisplay=self.display).convert("RGB")
 
     def stop(self):
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        stop_xvfb(self.process)
 
 
 class App:

@@ -21,6 +21,9 @@ import pytest
 
 from scenario import subprocess_env
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+from xvfb import start_xvfb, stop_xvfb  # noqa: E402
+
 HERE = Path(__file__).resolve().parent
 
 
@@ -38,30 +41,12 @@ def display():
         return
     if shutil.which("Xvfb") is None:
         pytest.skip("no DISPLAY and no Xvfb to make one")
-    read_fd, write_fd = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-ac",
-         "+extension", "GLX"],
-        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    number = b""
-    with os.fdopen(read_fd, "rb") as pipe:
-        while not number.endswith(b"\n"):
-            chunk = pipe.read(1)
-            if not chunk:
-                break
-            number += chunk
-    if not number.strip():
-        server.kill()
-        server.wait()
-        pytest.skip("Xvfb did not start")
-    yield f":{int(number)}"
-    server.terminate()
     try:
-        server.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        server.kill()
-        server.wait()
+        server, address = start_xvfb()
+    except RuntimeError as exc:
+        pytest.skip(str(exc))
+    yield address
+    stop_xvfb(server)
 
 
 @dataclass
