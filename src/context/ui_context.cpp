@@ -43,7 +43,9 @@ void UIContext::begin(const std::string& page) {
         drawOrderSignature = 0;
     }
 
+    previousBuildOrder.swap(buildOrder);  // evicted nodes were never part of the previous build
     buildOrder.clear();
+    returningNodes.clear();
     layoutStates.clear();
     layoutStack.clear();
     structureChanged = false;
@@ -54,6 +56,15 @@ void UIContext::end() {
     LayerMarks marks;
     for (const UINode* node : buildOrder) {
         if (node->dirty && !paintsNothing(*node)) marks.mark(node->primitive.layer);
+    }
+    // Undeclared nodes are not drawn: a node that dropped out of the build
+    // must leave the screen, and one that came back must reappear, even when
+    // nothing declared changed (its cached surface stays valid either way).
+    for (const UINode* node : previousBuildOrder) {
+        if (node->lastSeenBuild != buildCounter && showsOnScreen(*node)) marks.mark(node->primitive.layer);
+    }
+    for (const UINode* node : returningNodes) {
+        if (showsOnScreen(*node)) marks.mark(node->primitive.layer);
     }
     marks.invalidate();
     if (marks.any() || structureChanged) Renderer::RequestRepaint(0.0f);
@@ -89,6 +100,7 @@ UINode* UIContext::findNode(const std::string& key) const {
 }
 
 void UIContext::redeclare(UINode& node) {
+    if (node.hasCommitted && node.lastSeenBuild + 1 != buildCounter) returningNodes.push_back(&node);
     node.lastSeenBuild = buildCounter;
     node.contentSignature = kSignatureSeed;
     node.recomposeRequested = false;
@@ -109,6 +121,8 @@ void UIContext::forgetNode(UINode* target) {
     EraseValue(buildOrder, target);
     EraseValue(drawOrder, target);
     EraseValue(lastPointerTargets, target);
+    EraseValue(previousBuildOrder, target);
+    EraseValue(returningNodes, target);
     for (const auto& layout : layoutStates) {
         auto& items = layout->items;
         items.erase(std::remove_if(items.begin(), items.end(),
@@ -139,5 +153,7 @@ bool UIContext::paintsNothing(const UINode& node) {
     const RectFrame bounds = node.paintBounds();
     return bounds.width <= 0.0f || bounds.height <= 0.0f;
 }
+
+bool UIContext::showsOnScreen(const UINode& node) { return node.primitive.visible && !paintsNothing(node); }
 
 }  // namespace KAVRYN

@@ -114,6 +114,8 @@ private:
     };
     // A visible, cached, unblurred node whose paint bounds have no area.
     static bool paintsNothing(const UINode& node);
+    // A node that puts pixels on screen when it is drawn.
+    static bool showsOnScreen(const UINode& node);
     // Topmost enabled visible node under the pointer that may take input.
     UINode* findPointerHit() const;
 
@@ -131,6 +133,10 @@ private:
     bool drawOrderValid = false;
     std::uint64_t drawOrderSorts = 0;
     std::vector<UINode*> pointerTargets;  // scratch of update(), kept to reuse its storage
+    // The nodes of the previous build, and the nodes of this build that were
+    // not part of it: both change the picture without being dirty.
+    std::vector<UINode*> previousBuildOrder;
+    std::vector<UINode*> returningNodes;
 };
 
 template <class T>

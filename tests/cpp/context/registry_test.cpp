@@ -4,6 +4,7 @@
 
 #include "context/ui_context.h"
 #include "host/state.h"
+#include "renderer/renderer_internal.h"
 #include "support/test_node.h"
 
 namespace KAVRYN {
@@ -175,6 +176,57 @@ TEST(Registry, EndRequestsRepaintOnlyWhenSomethingChanged) {
     EXPECT_TRUE(context.findNode("b")->dirty);
     EXPECT_FALSE(context.findNode("a")->dirty);
     EXPECT_TRUE(State.needsRepaint);
+}
+
+// Undeclared nodes are not drawn, so a node that drops out of the build must
+// disappear from the screen, and one that comes back must reappear, even when
+// no declared node changed (a pass triggered by pointer motion alone).
+TEST(Registry, NodeLeavingOrRejoiningTheBuildInvalidatesItsLayer) {
+    struct Case {
+        const char* name;
+        RenderLayer layer;
+        bool visible;
+        bool repaint;  // expected for both the departure and the return
+    };
+    const Case cases[] = {
+        {"content", RenderLayer::Content, true, true},
+        {"backdrop", RenderLayer::Backdrop, true, true},
+        {"invisible", RenderLayer::Backdrop, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UIContext context;
+        auto declare = [&](bool withB) {
+            context.begin("");
+            Declare(context, "a").position(1, 2).size(30, 20).build();
+            if (withB) Declare(context, "b").position(40, 2).size(30, 20).layer(c.layer).visible(c.visible).build();
+            context.end();
+            for (UINode* node : context.currentBuildOrder()) node->dirty = false;  // as drawing would
+        };
+        declare(true);
+        ForgetRepaintRequests();
+
+        const int backdropBefore = BackdropVersion;
+        declare(false);
+        EXPECT_EQ(State.needsRepaint, c.repaint) << "leaving";
+        EXPECT_EQ(BackdropVersion != backdropBefore, c.repaint && c.layer == RenderLayer::Backdrop) << "leaving";
+        ForgetRepaintRequests();
+        declare(false);
+        EXPECT_FALSE(State.needsRepaint) << "still absent";
+
+        UINode* b = context.findNode("b");
+        ASSERT_NE(b, nullptr);
+        context.begin("");
+        Declare(context, "a").position(1, 2).size(30, 20).build();
+        Declare(context, "b").position(40, 2).size(30, 20).layer(c.layer).visible(c.visible).build();
+        EXPECT_FALSE(b->dirty) << "unchanged: its cached surface stays valid";
+        const int backdropBeforeReturn = BackdropVersion;
+        context.end();
+        EXPECT_EQ(State.needsRepaint, c.repaint) << "returning";
+        EXPECT_EQ(BackdropVersion != backdropBeforeReturn, c.repaint && c.layer == RenderLayer::Backdrop)
+            << "returning";
+        ForgetRepaintRequests();
+    }
 }
 
 TEST(Registry, DirtyCachedNodeWithoutPaintAreaDoesNotInvalidate) {
