@@ -90,10 +90,11 @@ bool SliderNode::wantsContinuousUpdate() const {
     return dragging || IsAnimating(hoverProgress) || IsAnimating(activeProgress);
 }
 
-// Wide and tall enough for the largest (active) knob and its anti-aliased
-// edge at either end of the track.
+// Wide and tall enough for the largest (active) knob at either end of the
+// track. Rectangles draw nothing outside their own box, so the knob's box is
+// all that has to fit.
 RectFrame SliderNode::paintBounds() const {
-    constexpr float reach = kKnobActiveRadius + 1.0f;
+    constexpr float reach = kKnobActiveRadius;
     const RectFrame f = PrimitiveFrame(primitive);
     const RectFrame knobSweep{f.x - reach, f.y + f.height / 2 - reach, f.width + 2 * reach, 2 * reach};
     return UnionRect({f.x - kKnobRadius, f.y, f.width + 2 * kKnobRadius, f.height}, knobSweep);

@@ -71,10 +71,9 @@ RectFrame TogglePaintBounds(const RectFrame& frame, const RectFrame& body, const
         glyphs.x += captionX;
         glyphs.y += CaptionBaseline(frame.y, frame.height, fontSize);
     }
-    RectFrame bounds{frame.x - kMargin, frame.y - kMargin, width + 2 * kMargin, height + 2 * kMargin};
-    // One extra pixel keeps the anti-aliased edge of the body.
-    bounds = UnionRect(bounds, {body.x - 1.0f, body.y - 1.0f, body.width + 2.0f, body.height + 2.0f});
-    return UnionRect(bounds, glyphs);
+    const RectFrame bounds{frame.x - kMargin, frame.y - kMargin, width + 2 * kMargin, height + 2 * kMargin};
+    // Rectangles draw nothing outside their own box: the body's box is enough.
+    return UnionRect(UnionRect(bounds, body), glyphs);
 }
 
 }  // namespace KAVRYN

@@ -129,16 +129,58 @@ TEST(SliderValueAtPointer, ClampsToTheTrack) {
     for (const Case& c : cases) EXPECT_FLOAT_EQ(SliderNode::ValueAtPointer(c.track, c.pointerX), c.expected);
 }
 
-TEST(SliderPaintBounds, CoverTheActiveKnobAtBothEnds) {
-    SliderNode slider{"bounds"};
-    slider.resetDefaults();
-    SliderNode::Builder(nullptr, slider).position(20, 30).size(300, 10);
-    const RectFrame b = slider.paintBounds();
-    // An active knob has radius 9.5 around (20 or 320, 35), plus its edge.
-    EXPECT_LE(b.x, 20 - 9.5f - 1);
-    EXPECT_GE(b.x + b.width, 320 + 9.5f + 1);
-    EXPECT_LE(b.y, 35 - 9.5f - 1);
-    EXPECT_GE(b.y + b.height, 35 + 9.5f + 1);
+// The track's bounds reach 8 px past each end; they grow just enough to hold
+// the active knob (radius 9.5 around the track's end points), and no further:
+// a rectangle paints nothing outside its own box.
+TEST(SliderPaintBounds, CoverTheActiveKnobAtBothEndsAndNoMore) {
+    struct Case {
+        RectFrame frame;
+        RectFrame expected;
+    };
+    const Case cases[] = {
+        // thin: the knob sticks out sideways and above and below
+        {{20, 30, 300, 10}, {20 - 9.5f, 35 - 9.5f, 300 + 19, 19}},
+        // default height 20: the knob fits vertically with 0.5 px to spare
+        {{0, 0, 300, 20}, {-9.5f, 0, 319, 20}},
+        // tall: the frame's own height is kept
+        {{0, 0, 100, 40}, {-9.5f, 0, 119, 40}},
+    };
+    for (const Case& c : cases) {
+        SliderNode slider{"bounds"};
+        slider.resetDefaults();
+        SliderNode::Builder(nullptr, slider).position(c.frame.x, c.frame.y).size(c.frame.width, c.frame.height);
+        const RectFrame b = slider.paintBounds();
+        EXPECT_FLOAT_EQ(b.x, c.expected.x) << "height " << c.frame.height;
+        EXPECT_FLOAT_EQ(b.y, c.expected.y) << "height " << c.frame.height;
+        EXPECT_FLOAT_EQ(b.width, c.expected.width) << "height " << c.frame.height;
+        EXPECT_FLOAT_EQ(b.height, c.expected.height) << "height " << c.frame.height;
+    }
+}
+
+// ---- pixels ----
+
+class SliderPixelTest : public Testing::RenderedWidgetTest {};
+
+// Painted into its cached surface, an active knob at either end of the track
+// keeps its full radius of 9.5 px: 8.5 px past the track's end is still knob.
+TEST_F(SliderPixelTest, ActiveKnobAtEitherEndIsNotClippedByTheCachedSurface) {
+    struct Case {
+        float value;
+        int pixelX;  // the pixel whose centre is 8.5 px outside the track's end
+    };
+    const Case cases[] = {{0.0f, 50 - 9}, {1.0f, 350 + 8}};
+    for (const Case& c : cases) {
+        SliderNode slider{"cached-slider"};
+        slider.resetDefaults();
+        SliderNode::Builder(nullptr, slider).position(50, 100).size(300, 20).value(c.value);
+        slider.hoverProgress = slider.activeProgress = 1.0f;
+        BeginFrame(Color{0, 0, 0, 1});
+        Renderer::DrawCachedSurface(slider.id, slider.paintBounds(), true, [&] { slider.draw(); });
+        // Knob-coloured, give or take the surface's filtering; clipped, it
+        // would show the black clear colour.
+        EXPECT_TRUE(Testing::ColorNear(ReadPixel(c.pixelX, 110), DarkTheme.primary, 0.05f)) << "value " << c.value;
+        Renderer::ReleaseCachedSurface(slider.id);
+    }
 }
 
 }  // namespace

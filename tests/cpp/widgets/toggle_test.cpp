@@ -2,7 +2,9 @@
 // consume it; they differ in drawing and in the easing rate of their state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "widget_test_support.h"
@@ -122,10 +124,51 @@ TEST_F(ToggleInputTest, PaintBoundsTakeTheCaptionAndAThinTrack) {
     EXPECT_FLOAT_EQ(toggle.paintBounds().width, 52.0f);
     EXPECT_FLOAT_EQ(toggle.paintBounds().height, 30.0f);
 
-    SwitchNode::Builder(nullptr, toggle).size(40, 10);  // the track stays 18 high, centred
+    // The track stays 18 high, centred on y 25: it reaches 1 px past the
+    // 3 px margin above and below, and the bounds grow by exactly that.
+    SwitchNode::Builder(nullptr, toggle).size(40, 10);
     const RectFrame thin = toggle.paintBounds();
-    EXPECT_LE(thin.y, 25.0f - 9.0f - 1.0f);
-    EXPECT_GE(thin.y + thin.height, 25.0f + 9.0f + 1.0f);
+    EXPECT_FLOAT_EQ(thin.x, 17.0f);
+    EXPECT_FLOAT_EQ(thin.y, 16.0f);
+    EXPECT_FLOAT_EQ(thin.width, 46.0f);
+    EXPECT_FLOAT_EQ(thin.height, 18.0f);
+}
+
+// ---- caption bounds ----
+
+class TogglePaintBoundsTest : public Testing::RenderedWidgetTest {};
+
+// A caption adds its width plus the 10 px gap, and its height when taller
+// than the frame; the bounds only grow past that where the glyphs, drawn on
+// the baseline 0.25 x fontSize below the frame's middle, stick out of them.
+TEST_F(TogglePaintBoundsTest, CaptionWidensTheBoundsAndTallGlyphsGrowThemUpwards) {
+    const std::string caption = "Hb";
+    const RectFrame frame{20, 100, 46, 24};
+    struct Case {
+        float fontSize;
+        bool glyphsRiseAbove;
+    };
+    for (const Case c : {Case{18.0f, false}, Case{48.0f, true}}) {
+        SwitchNode toggle{"captioned"};
+        toggle.resetDefaults();
+        SwitchNode::Builder(nullptr, toggle).position(frame.x, frame.y).label(caption).fontSize(c.fontSize);
+        const RectFrame glyphs = Renderer::MeasureTextBounds(caption, c.fontSize / 24.0f);
+        ASSERT_GT(glyphs.width, 0.0f);
+        const float height = std::max(frame.height, glyphs.height);
+        const float glyphTop = frame.y + frame.height / 2 + 0.25f * c.fontSize + glyphs.y;
+        const float top = c.glyphsRiseAbove ? glyphTop : frame.y - 3;
+        ASSERT_EQ(glyphTop < frame.y - 3, c.glyphsRiseAbove) << "font size " << c.fontSize;
+
+        const RectFrame b = toggle.paintBounds();
+        EXPECT_FLOAT_EQ(b.x, frame.x - 3) << "font size " << c.fontSize;
+        // The caption's pen starts 10 px right of the frame; a glyph's left
+        // bearing may carry its ink past the 3 px margin on the right too.
+        const float glyphRight = frame.x + frame.width + 10 + glyphs.x + glyphs.width;
+        const float right = std::max(frame.x + frame.width + glyphs.width + 10 + 3, glyphRight);
+        EXPECT_NEAR(b.x + b.width, right, 1e-4f) << "font size " << c.fontSize;
+        EXPECT_NEAR(b.y, top, 1e-4f) << "font size " << c.fontSize;
+        EXPECT_NEAR(b.y + b.height, frame.y - 3 + height + 6, 1e-4f) << "font size " << c.fontSize;
+    }
 }
 
 // ---- check mark geometry ----
