@@ -66,6 +66,12 @@ void UIContext::end() {
     for (const UINode* node : returningNodes) {
         if (showsOnScreen(*node)) marks.mark(node->primitive.layer);
     }
+    // The same nodes declared in another order are stacked differently.
+    const std::size_t common = std::min(buildOrder.size(), previousBuildOrder.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const UINode* node = buildOrder[i];
+        if (node != previousBuildOrder[i] && showsOnScreen(*node)) marks.mark(node->primitive.layer);
+    }
     marks.invalidate();
     if (marks.any() || structureChanged) Renderer::RequestRepaint(0.0f);
 }

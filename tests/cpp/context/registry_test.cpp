@@ -229,6 +229,21 @@ TEST(Registry, NodeLeavingOrRejoiningTheBuildInvalidatesItsLayer) {
     }
 }
 
+TEST(Registry, DeclaringTheSameNodesInAnotherOrderRequestsRepaint) {
+    UIContext context;
+    auto declare = [&](std::initializer_list<const char*> ids) {
+        BuildWith(context, ids);
+        for (UINode* node : context.currentBuildOrder()) node->dirty = false;
+    };
+    declare({"a", "b", "c"});
+    ForgetRepaintRequests();
+    declare({"a", "c", "b"});  // c now lies beneath b where they overlap
+    EXPECT_TRUE(State.needsRepaint);
+    ForgetRepaintRequests();
+    declare({"a", "c", "b"});
+    EXPECT_FALSE(State.needsRepaint);
+}
+
 TEST(Registry, DirtyCachedNodeWithoutPaintAreaDoesNotInvalidate) {
     UIContext context;
     BuildWith(context, {"x"});
