@@ -181,6 +181,17 @@ void InputBoxNode::syncSingleLineScroll() {
     scrollX = std::clamp(s, 0.0f, std::max(total - available + kTextInset, 0.0f));
 }
 
+// The declared text may have become shorter (or the box wider) since the
+// scroll was last synced: keep the scroll within what the current text can
+// use, so the text and caret are not drawn left of the box and presses hit
+// the characters under the pointer.
+void InputBoxNode::clampSingleLineScroll() {
+    if (isMultiline() || scrollX == 0.0f) return;
+    const float total = widthBetween(0, static_cast<int>(text.size()));
+    const float available = std::max(PrimitiveFrame(primitive).width - 2.0f * kTextInset, 1.0f);
+    scrollX = total <= available ? 0.0f : std::clamp(scrollX, 0.0f, total - available + kTextInset);
+}
+
 // ---- editing operations ----
 
 void InputBoxNode::normalizeLineBreaks(std::string& s) { TextEdit::NormalizeLineBreaks(s); }
@@ -297,6 +308,7 @@ void InputBoxNode::animateProgress(float& progress, float target) {
 
 void InputBoxNode::update() {
     clampOffsets();
+    clampSingleLineScroll();
     if (undoStack.empty()) pushUndoState();
 
     if (!primitive.enabled && focused) {

@@ -113,6 +113,7 @@ private:
     void repaint();
     void restartBlink();
     void clampOffsets();
+    void clampSingleLineScroll();
     bool collapseSelection();
     void eraseSelection();
     // The one caret move rule: Shift (`extend`) grows the selection.

@@ -283,6 +283,57 @@ TEST_F(InputBoxTest, SingleLineScrollKeepsTheCaretVisible) {
     EXPECT_LE(caret, 190.0f + 1e-3f);
 }
 
+// The application may declare a shorter text after the box scrolled (clearing
+// it on Enter, say): the next update must not keep the old scroll, or the
+// caret and text are drawn left of the box and presses land on wrong offsets.
+TEST_F(InputBoxTest, ScrollFollowsAShorterDeclaredText) {
+    std::string typed;
+    for (int i = 0; i < 60; ++i) typed += static_cast<char>('a' + i % 26);
+    struct Case {
+        const char* name;
+        std::string declared;
+    } cases[] = {
+        {"cleared", ""},
+        {"short enough to fit", "abc"},
+        {"shorter but still too wide", typed.substr(0, 40)},
+    };
+    const float left = kBoxX + 10.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeBox(false);
+        for (char ch : typed) Type(box, std::string(1, ch));
+        ASSERT_GT(box.scrollX, 0.0f);
+
+        box.text = c.declared;  // a new composition declares the text
+        State.clearFrameInput();
+        box.update();
+        const float width = Width(c.declared);
+        if (width <= 200.0f) {
+            EXPECT_EQ(box.scrollX, 0.0f) << "a text that fits is not scrolled";
+        } else {
+            EXPECT_GE(box.scrollX, 0.0f);
+            EXPECT_LE(box.scrollX, width - 200.0f + 10.0f + 1e-3f);
+            const float caret = Width(c.declared.substr(0, static_cast<std::size_t>(box.cursor))) - box.scrollX;
+            EXPECT_GE(caret, -1e-3f);
+            EXPECT_LE(caret, 190.0f + 1e-3f) << "the caret stays inside the box";
+        }
+
+        // A press just inside the text start hits the first visible character.
+        const float visibleStart = width <= 200.0f ? 0.0f : box.scrollX;
+        PressAt(left + 1.0f, kBoxY + 18.0f);
+        box.update();
+        Release();
+        box.update();
+        const auto charWidth = [](const std::string& s, int b, int e) {
+            return Width(s.substr(static_cast<std::size_t>(b), static_cast<std::size_t>(e - b)));
+        };
+        EXPECT_EQ(box.cursor, TextEdit::OffsetAtX(c.declared, 0, static_cast<int>(c.declared.size()),
+                                                  1.0f + visibleStart, charWidth))
+            << "a press hits the character under the pointer";
+        EXPECT_EQ(box.selectionAnchor, box.selectionHead) << "a plain click selects nothing";
+    }
+}
+
 TEST_F(InputBoxTest, HitTestFollowsCharacterMidpoints) {
     MakeBox(false);
     Declare("hello", 0);
