@@ -85,6 +85,31 @@ TEST_F(SliderInputTest, DisabledSliderIgnoresPressAndKnobHover) {
     EXPECT_EQ(slider.hoverProgress, 0.0f);
 }
 
+// The knob's hover box reaches below the track; like the track, it only
+// highlights a slider that may take input: not one under an input-blocking
+// popup unless the slider is in the popup layer itself.
+TEST_F(SliderInputTest, KnobHoverBelowTheTrackFollowsInputBlocking) {
+    struct Case {
+        bool blocked;
+        RenderLayer layer;
+        bool highlights;
+    };
+    const Case cases[] = {
+        {false, RenderLayer::Content, true},
+        {true, RenderLayer::Content, false},
+        {true, RenderLayer::Popup, true},
+    };
+    for (const Case& c : cases) {
+        slider.hoverProgress = 0.0f;
+        SliderNode::Builder(nullptr, slider).value(0.5f).layer(c.layer);
+        State.inputBlocked = c.blocked;
+        PointerAt(150, 72);  // within 12 px of the knob centre (150, 60), below the track
+        slider.update();
+        EXPECT_EQ(slider.hoverProgress > 0.0f, c.highlights) << "blocked " << c.blocked;
+        EXPECT_FALSE(slider.dragging);
+    }
+}
+
 TEST_F(SliderInputTest, DragEndsWithTheReleaseEvenWhenDisabledMidway) {
     PressAt(75, 60);
     slider.update();
