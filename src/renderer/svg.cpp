@@ -23,10 +23,25 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
     return !contents.empty();
 }
 
-// The picture's own size in pixels: its width/height attributes, else its
-// viewBox, else the extent of what it draws.
-bool IntrinsicSize(RsvgHandle* handle, double& width, double& height) {
-    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) && width > 0 && height > 0) return true;
+// The rectangle of the picture that is fitted into the target, in the
+// document's own pixels.
+struct PictureBox {
+    double x = 0, y = 0, width = 0, height = 0;
+    // The document has neither a size nor a viewBox, so librsvg would draw it
+    // 1:1; the fit is then applied with a cairo transform instead, around the
+    // extent of what it draws.
+    bool userUnits = false;
+};
+
+// Its width/height attributes, else its viewBox, else the extent of what it
+// draws (measured in `viewport`, the one it is later rendered into).
+bool MeasurePicture(RsvgHandle* handle, const RsvgRectangle& viewport, PictureBox& box) {
+    double width = 0, height = 0;
+    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) && width > 0 && height > 0) {
+        box.width = width;
+        box.height = height;
+        return true;
+    }
 
     gboolean hasWidth = FALSE, hasHeight = FALSE, hasViewBox = FALSE;
     RsvgLength lengthWidth, lengthHeight;
@@ -34,16 +49,15 @@ bool IntrinsicSize(RsvgHandle* handle, double& width, double& height) {
     rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &lengthWidth, &hasHeight, &lengthHeight, &hasViewBox,
                                          &viewBox);
     if (hasViewBox && viewBox.width > 0 && viewBox.height > 0) {
-        width = viewBox.width;
-        height = viewBox.height;
+        box.width = viewBox.width;
+        box.height = viewBox.height;
         return true;
     }
 
     RsvgRectangle ink, logical;
-    if (rsvg_handle_get_geometry_for_element(handle, nullptr, &ink, &logical, nullptr) && logical.width > 0 &&
-        logical.height > 0) {
-        width = logical.x + logical.width;
-        height = logical.y + logical.height;
+    if (rsvg_handle_get_geometry_for_layer(handle, nullptr, &viewport, &ink, &logical, nullptr) &&
+        logical.width > 0 && logical.height > 0) {
+        box = {logical.x, logical.y, logical.width, logical.height, true};
         return true;
     }
     return false;
@@ -81,8 +95,8 @@ void FlipRows(std::vector<unsigned char>& pixels, int width, int height) {
     }
 }
 
-bool RenderCentred(RsvgHandle* handle, double imageWidth, double imageHeight, int targetWidth, int targetHeight,
-                   std::vector<unsigned char>& pixels) {
+bool RenderCentred(RsvgHandle* handle, const PictureBox& box, const RsvgRectangle& documentViewport,
+                   int targetWidth, int targetHeight, std::vector<unsigned char>& pixels) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, targetWidth, targetHeight);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
@@ -91,13 +105,19 @@ bool RenderCentred(RsvgHandle* handle, double imageWidth, double imageHeight, in
     cairo_t* cr = cairo_create(surface);
 
     // Fit inside the target keeping the aspect ratio; the rest stays clear.
-    double scale = std::min(targetWidth / imageWidth, targetHeight / imageHeight);
+    double scale = std::min(targetWidth / box.width, targetHeight / box.height);
     if (!(scale > MinimumScale)) scale = MinimumScale;
     RsvgRectangle viewport;
-    viewport.x = (targetWidth - imageWidth * scale) / 2.0;
-    viewport.y = (targetHeight - imageHeight * scale) / 2.0;
-    viewport.width = imageWidth * scale;
-    viewport.height = imageHeight * scale;
+    viewport.x = (targetWidth - box.width * scale) / 2.0;
+    viewport.y = (targetHeight - box.height * scale) / 2.0;
+    viewport.width = box.width * scale;
+    viewport.height = box.height * scale;
+    if (box.userUnits) {
+        cairo_translate(cr, viewport.x, viewport.y);
+        cairo_scale(cr, scale, scale);
+        cairo_translate(cr, -box.x, -box.y);
+        viewport = documentViewport;
+    }
 
     GError* error = nullptr;
     const bool rendered = rsvg_handle_render_document(handle, cr, &viewport, &error);
@@ -128,11 +148,14 @@ bool RasterizeSvgFile(const std::string& path, int targetWidth, int targetHeight
     if (!handle) return false;
     rsvg_handle_set_dpi(handle, SvgDpi);
 
-    double imageWidth = 0, imageHeight = 0;
-    bool ok = IntrinsicSize(handle, imageWidth, imageHeight);
+    // Only used by documents without a size of their own.
+    const RsvgRectangle documentViewport{0.0, 0.0, static_cast<double>(targetWidth),
+                                         static_cast<double>(targetHeight)};
+    PictureBox box;
+    bool ok = MeasurePicture(handle, documentViewport, box);
     if (ok) {
         pixels.assign(static_cast<std::size_t>(targetWidth) * targetHeight * 4, 0);
-        ok = RenderCentred(handle, imageWidth, imageHeight, targetWidth, targetHeight, pixels);
+        ok = RenderCentred(handle, box, documentViewport, targetWidth, targetHeight, pixels);
     }
     g_object_unref(handle);
 

@@ -109,6 +109,36 @@ TEST_F(SvgFiles, TallViewBoxOnlySvgIsCentredHorizontally) {
     EXPECT_EQ(inside.a, 255);
 }
 
+TEST_F(SvgFiles, SizelessSvgFitsTheExtentOfWhatItDraws) {
+    // Neither width/height nor a viewBox: the picture's size is the box
+    // around its shapes, wherever they sit; a 100 x 50 box fills x = 0 .. 256
+    // and y = 64 .. 192 like a 100 x 50 document would.
+    const struct {
+        const char* name;
+        const char* shapes;
+    } cases[] = {
+        {"at_origin.svg", "<rect width='100' height='50' fill='#ff0000'/>"},
+        {"offset.svg", "<rect x='50' y='50' width='100' height='50' fill='#ff0000'/>"},
+        {"negative.svg", "<rect x='-40' y='-20' width='60' height='50' fill='#ff0000'/>"
+                         "<rect x='20' y='-20' width='40' height='50' fill='#ff0000'/>"},
+    };
+    for (const auto& c : cases) {
+        const std::string path =
+            Write(c.name, std::string("<svg xmlns='http://www.w3.org/2000/svg'>") + c.shapes + "</svg>");
+        std::vector<unsigned char> pixels;
+        int width = 0, height = 0;
+        ASSERT_TRUE(RasterizeSvgFile(path, 256, 256, false, pixels, width, height)) << c.name;
+        for (int y : {0, 63, 192, 255}) EXPECT_TRUE(RowIsClear(pixels, 256, y)) << c.name << " row " << y;
+        for (int y : {64, 128, 191}) {
+            for (int x : {0, 128, 255}) {
+                const Rgba p = PixelAt(pixels, 256, x, y);
+                EXPECT_EQ(p.r, 255) << c.name << " " << x << "," << y;
+                EXPECT_EQ(p.a, 255) << c.name << " " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST_F(SvgFiles, TranslucentColourComesBackStraightNotPremultiplied) {
     const std::string path = Write("half.svg",
                                    "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
