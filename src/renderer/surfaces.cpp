@@ -36,8 +36,10 @@ void CreateSurfaceTexture(GLuint& texture) {
 }
 
 // Makes sure the surface has storage of the wanted pixel size and a
-// framebuffer around it; new storage invalidates the content.
-void PrepareSurface(CachedSurface& surface, int pixelWidth, int pixelHeight) {
+// framebuffer around it; new storage invalidates the content. Leaves
+// `targetFbo` bound: the framebuffer the surface is composited into (0 for
+// the window, the enclosing surface's when surfaces are nested).
+void PrepareSurface(CachedSurface& surface, int pixelWidth, int pixelHeight, GLuint targetFbo) {
     if (surface.texture == 0) {
         CreateSurfaceTexture(surface.texture);
     } else {
@@ -52,7 +54,7 @@ void PrepareSurface(CachedSurface& surface, int pixelWidth, int pixelHeight) {
     if (surface.fbo == 0) glGenFramebuffers(1, &surface.fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, surface.fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface.texture, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
@@ -180,7 +182,7 @@ void DrawCachedSurface(const std::string& key, const RectFrame& bounds, bool for
     const bool sizeChanged = std::fabs(surface.bounds.width - bounds.width) > 1e-4f ||
                              std::fabs(surface.bounds.height - bounds.height) > 1e-4f;
 
-    PrepareSurface(surface, pixelWidth, pixelHeight);
+    PrepareSurface(surface, pixelWidth, pixelHeight, previous.active ? previous.fbo : 0);
     surface.bounds = bounds;
     if (forceRedraw || !surface.valid || sizeChanged) PaintSurface(surface, bounds, draw, previous);
 

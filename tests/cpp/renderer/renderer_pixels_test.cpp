@@ -668,6 +668,35 @@ TEST_F(RendererPixels, ResizedSurfaceIsRepaintedInTheSameCall) {
     EXPECT_LE(MaxDiff(img.at(130, 40), ToRgb(kBackground)), kLevel) << "clipped to the bounds";
 }
 
+TEST_F(RendererPixels, SurfaceDrawnInsideAnotherLandsInItWhetherRepaintedOrNot) {
+    const Color red{0.9f, 0.1f, 0.1f, 1};
+    int innerPaints = 0;
+    auto inner = [&] {
+        Renderer::DrawCachedSurface("inner", {150, 100, 30, 30}, false, [&] {
+            ++innerPaints;
+            Renderer::DrawRect(150, 100, 30, 30, Solid(red, 0));
+        });
+    };
+    // The outer surface is repainted every frame; the inner one only once.
+    for (int frame = 0; frame < 2; ++frame) {
+        StartFrame();
+        Renderer::DrawCachedSurface("outer", {150, 100, 60, 60}, true, inner);
+        const Image img = ReadWindow();
+        EXPECT_EQ(innerPaints, 1) << "frame " << frame;
+        EXPECT_LE(MaxDiff(img.at(165, 115), ToRgb(red)), kLevel) << "frame " << frame;
+        EXPECT_LE(MaxDiff(img.at(195, 145), ToRgb(kBackground)), kLevel) << "frame " << frame;
+        // Nothing of the inner surface may reach the window outside the outer one.
+        EXPECT_PIXELS_WITHIN(Compare(img,
+                                     [&](int x, int y, Rgb& want) {
+                                         if (x >= 150 && x < 210 && y >= 100 && y < 160) return false;
+                                         want = ToRgb(kBackground);
+                                         return true;
+                                     }),
+                             kLevel);
+    }
+    EXPECT_FALSE(ActiveCustomSurface);
+}
+
 TEST_F(RendererPixels, SurfaceCallsAreIgnoredForEmptyInputAndReleaseFreesTheEntry) {
     int paints = 0;
     StartFrame();
