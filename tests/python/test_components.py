@@ -274,3 +274,80 @@ def test_string_adapter_and_enter(callbacks):
 def test_invalid_utf8_is_reported_and_the_callable_not_called(callbacks):
     assert "invalid" not in callbacks.results
     assert "UnicodeDecodeError" in callbacks.stderr, callbacks.describe()
+
+
+# ---- adapter lifetime: strong references, released when the widget is rebuilt ---------
+ADAPTER_KINDS = {
+    "button on_click": ("button", "on_click"),
+    "input on_change": ("input", "on_change"),
+    "input on_enter": ("input", "on_enter"),
+    "slider on_change": ("slider", "on_change"),
+    "checkbox on_change": ("checkbox", "on_change"),
+    "switcher on_change": ("switcher", "on_change"),
+    "segmented on_change": ("segmented", "on_change"),
+}
+
+LIFETIME = r'''
+import gc
+import weakref
+from scenario import record, run
+
+KINDS = %(kinds)s
+refs = {}
+
+
+class Callback:
+    """A callable that only the widget's adapter refers to once the declaration returns."""
+    def __call__(self, *args):
+        pass
+
+
+def declare(ctx, widget, kind, callback=None):
+    method, keyword = KINDS[kind]
+    getattr(ctx, method)(f"{widget} {kind}", **({keyword: callback} if callback else {}))
+
+
+def watched(key):
+    callback = Callback()
+    refs[key] = weakref.ref(callback)
+    return callback
+
+
+def alive(prefix):
+    gc.collect()
+    return {kind: refs[f"{prefix} {kind}"]() is not None for kind in KINDS}
+
+
+def compose(ctx, frame, n):
+    for kind in KINDS:
+        if n == 1:
+            for widget in ("kept", "dropped", "replaced"):
+                declare(ctx, widget, kind, watched(f"{widget} {kind}"))
+        elif n == 2:
+            # "kept" is not declared in this pass; "dropped" is declared without
+            # its callback; "replaced" gets a new one
+            declare(ctx, "dropped", kind)
+            declare(ctx, "replaced", kind, watched(f"replacement {kind}"))
+    if n == 1:
+        record("held after the first build", alive("kept"))
+    elif n == 2:
+        record("kept", alive("kept"))
+        record("dropped", alive("dropped"))
+        record("replaced", alive("replaced"))
+        record("replacement", alive("replacement"))
+
+
+run(compose, passes=2)
+'''
+
+
+def test_adapters_hold_their_callable_until_the_next_build_of_their_widget(scenario):
+    result = scenario(LIFETIME % {"kinds": repr(ADAPTER_KINDS)})
+    assert result.returncode == 0, result.describe()
+    every = {kind: True for kind in ADAPTER_KINDS}
+    none = {kind: False for kind in ADAPTER_KINDS}
+    assert result["held after the first build"] == every  # the adapter's own strong reference
+    assert result["kept"] == every  # a widget not declared again keeps its adapter
+    assert result["dropped"] == none  # a build without the callback releases it
+    assert result["replaced"] == none  # a new callback replaces (and releases) the old one
+    assert result["replacement"] == every
