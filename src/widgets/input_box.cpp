@@ -358,6 +358,12 @@ void InputBoxNode::startDrag() {
 }
 
 void InputBoxNode::handlePointer(bool hovered) {
+    // A drag that starts this frame has just placed the caret under the
+    // pointer. Starting it may scroll the text (a press in the padding of an
+    // overflowing single line); hit-testing again with that scroll would
+    // turn a plain click into a selection. Dragging selects from the next
+    // frame on.
+    bool startedNow = false;
     if (State.mousePressed) {
         if (hovered != focused) {
             focused = hovered;
@@ -366,6 +372,7 @@ void InputBoxNode::handlePointer(bool hovered) {
         }
         if (hovered) {
             startDrag();
+            startedNow = true;
         } else {
             dragging = false;
             if (collapseSelection()) repaint();
@@ -376,8 +383,11 @@ void InputBoxNode::handlePointer(bool hovered) {
         return;
     }
     if (!focused) return;
-    if (!dragging && hovered) startDrag();
-    if (!dragging) return;
+    if (!dragging && hovered) {
+        startDrag();
+        startedNow = true;
+    }
+    if (!dragging || startedNow) return;
     const int position = hitTestCursor(State.mouseX, State.mouseY);
     if (position == cursor && position == selectionHead && selectionAnchor == dragAnchor) return;
     cursor = selectionHead = position;

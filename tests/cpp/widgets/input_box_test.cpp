@@ -334,6 +334,41 @@ TEST_F(InputBoxTest, ScrollFollowsAShorterDeclaredText) {
     }
 }
 
+// A click in the padding of a text that overflows scrolls the caret into view;
+// the scroll must not turn the click into a selection.
+TEST_F(InputBoxTest, AClickThatScrollsSelectsNothing) {
+    std::string typed;
+    for (int i = 0; i < 60; ++i) typed += static_cast<char>('a' + i % 26);
+    const float left = kBoxX + 10.0f;
+    struct Case {
+        const char* name;
+        int key;                  // where the caret and scroll are before the click
+        std::vector<float> xs;    // click x relative to the text start
+    } cases[] = {
+        {"right padding, scrolled to the start", Key::Home, {191.0f, 194.0f, 197.0f, 200.0f, 203.0f, 206.0f}},
+        {"left padding, scrolled to the end", Key::End, {-1.0f, -3.0f, -5.0f, -7.0f, -9.0f}},
+    };
+    int scrolled = 0;
+    for (const Case& c : cases) {
+        for (float x : c.xs) {
+            SCOPED_TRACE(std::string(c.name) + ", click at " + std::to_string(x));
+            MakeBox(false);
+            for (char ch : typed) Type(box, std::string(1, ch));
+            Tap(box, c.key);
+            const float scrollBefore = box.scrollX;
+            PressAt(left + x, kBoxY + 18.0f);
+            box.update();
+            Release();
+            box.update();
+            scrolled += box.scrollX != scrollBefore ? 1 : 0;
+            EXPECT_EQ(box.selectionAnchor, box.selectionHead);
+            EXPECT_EQ(box.cursor, box.selectionHead);
+            EXPECT_FALSE(box.dragging);
+        }
+    }
+    EXPECT_GT(scrolled, 0) << "no click scrolled: the cases test nothing";
+}
+
 TEST_F(InputBoxTest, HitTestFollowsCharacterMidpoints) {
     MakeBox(false);
     Declare("hello", 0);
