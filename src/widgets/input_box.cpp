@@ -506,9 +506,9 @@ bool InputBoxNode::handleDeletion() {
             edited = true;
         } else if (cursor < static_cast<int>(text.size())) {
             const int end = TextEdit::NextCharBoundary(text, cursor);
+            // The caret stays where it is, and so does the column kept for Up and Down.
             text.erase(static_cast<std::size_t>(cursor), static_cast<std::size_t>(end - cursor));
             collapseSelection();
-            preferredX = -1.0f;
             edited = true;
         }
     }

@@ -205,6 +205,29 @@ TEST_F(InputBoxTest, UpAndDownKeepTheColumnAcrossAShortLine) {
     EXPECT_EQ(box.preferredX, -1.0f) << "a horizontal move forgets the column";
 }
 
+TEST_F(InputBoxTest, DeleteKeepsTheColumnButOtherMovesForgetIt) {
+    // Every character is an "x", so columns are character counts.
+    struct Case {
+        const char* name;
+        int key;
+        int expectedAfterDown;
+    } cases[] = {
+        {"Delete leaves the caret in place", Key::Delete, 16 + 5},
+        {"Backspace moves the caret", Key::Backspace, 9 + 1},
+        {"Left moves the caret", Key::Left, 10 + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeBox(true, 220.0f, 160.0f);
+        Declare("xxxxxx\nxx\nxxxxxx\nxxxxxx", 5);
+        Tap(box, Key::Down);  // to the short line's end, column 5 kept
+        ASSERT_EQ(box.cursor, 9);
+        Tap(box, c.key);
+        Tap(box, Key::Down);
+        EXPECT_EQ(box.cursor, c.expectedAfterDown);
+    }
+}
+
 // ---- wrapping and scrolling ----
 
 // Checks what typing one character per frame into a multi-line box must give:
