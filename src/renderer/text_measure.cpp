@@ -37,9 +37,11 @@ const TextWidthCacheKey& ProbeKey(const std::string& text, float scale) {
     return probe;
 }
 
+// A full cache is emptied before the next measurement is stored, so it never
+// holds more than TextCacheLimit entries.
 template <typename Cache, typename Value>
 void StoreMeasurement(Cache& cache, const TextWidthCacheKey& key, const Value& value) {
-    if (cache.size() > TextCacheLimit) cache.clear();
+    if (cache.size() >= TextCacheLimit) cache.clear();
     cache.emplace(key, value);
 }
 

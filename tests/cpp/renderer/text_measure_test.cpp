@@ -128,19 +128,39 @@ TEST_F(TextMeasure, NewSourceInvalidatesMeasurementsOfMissingGlyphs) {
     EXPECT_NEAR(withCjk, latinOnly + wqy.advance(0x4E2D) * 24.0f / 32.0f, 1e-3);
 }
 
-TEST_F(TextMeasure, CacheIsEmptiedOnceItHoldsMoreThanTheLimit) {
+TEST_F(TextMeasure, FullCacheIsEmptiedBeforeTheNextStringIsStored) {
     ASSERT_TRUE(Renderer::RegisterFontSource(DejaVuSans, 48, true));
     Renderer::MeasureTextWidth("0123456789", 1);  // load every digit first
-    TextWidthCache.clear();
-    for (std::size_t i = 0; i <= TextCacheLimit; ++i) Renderer::MeasureTextWidth(std::to_string(i), 1);
-    EXPECT_EQ(TextWidthCache.size(), TextCacheLimit + 1);
-    Renderer::MeasureTextWidth("99999", 1);
-    EXPECT_EQ(TextWidthCache.size(), 1u);
-
     Renderer::MeasureTextBounds("0123456789", 1);
+    TextWidthCache.clear();
     TextBoundsCache.clear();
-    for (std::size_t i = 0; i <= TextCacheLimit + 1; ++i) Renderer::MeasureTextBounds(std::to_string(i), 1);
-    EXPECT_EQ(TextBoundsCache.size(), 1u);
+
+    // Strings "0" .. "4095" fill both caches exactly; the next distinct string
+    // empties each cache and is then the only entry.
+    for (std::size_t i = 0; i < TextCacheLimit; ++i) {
+        Renderer::MeasureTextWidth(std::to_string(i), 1);
+        Renderer::MeasureTextBounds(std::to_string(i), 1);
+    }
+    EXPECT_EQ(TextWidthCache.size(), TextCacheLimit);
+    EXPECT_EQ(TextBoundsCache.size(), TextCacheLimit);
+
+    // A hit on a full cache stores nothing and so empties nothing.
+    Renderer::MeasureTextWidth("0", 1);
+    Renderer::MeasureTextBounds("0", 1);
+    EXPECT_EQ(TextWidthCache.size(), TextCacheLimit);
+    EXPECT_EQ(TextBoundsCache.size(), TextCacheLimit);
+
+    const std::string next = std::to_string(TextCacheLimit);
+    const float width = Renderer::MeasureTextWidth(next, 1);
+    ASSERT_EQ(TextWidthCache.size(), 1u);
+    EXPECT_EQ(TextWidthCache.count(TextWidthCacheKey{next, 1024}), 1u);
+    EXPECT_EQ(TextWidthCache.at(TextWidthCacheKey{next, 1024}), width);
+    EXPECT_EQ(TextBoundsCache.size(), TextCacheLimit);  // the caches are emptied independently
+
+    const RectFrame bounds = Renderer::MeasureTextBounds(next, 1);
+    ASSERT_EQ(TextBoundsCache.size(), 1u);
+    EXPECT_EQ(TextBoundsCache.count(TextWidthCacheKey{next, 1024}), 1u);
+    EXPECT_EQ(TextBoundsCache.at(TextWidthCacheKey{next, 1024}).width, bounds.width);
 }
 
 TEST_F(TextMeasure, BoundsAreTheUnionOfOutlineBoxes) {
