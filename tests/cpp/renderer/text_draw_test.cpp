@@ -222,6 +222,49 @@ TEST_F(TextDraw, UnrotatedPositionsAreRoundedToWholePixels) {
     EXPECT_NE(whole.red, down.red);
 }
 
+// Red-weighted centre of the ink, in window pixels.
+struct InkCentre {
+    double x = 0, y = 0, mass = 0;
+};
+
+InkCentre CentreOf(const Frame& f) {
+    InkCentre c;
+    for (int y = 0; y < f.height; ++y) {
+        for (int x = 0; x < f.width; ++x) {
+            const double v = f.at(x, y);
+            c.x += v * (x + 0.5);
+            c.y += v * (y + 0.5);
+            c.mass += v;
+        }
+    }
+    if (c.mass > 0) c.x /= c.mass, c.y /= c.mass;
+    return c;
+}
+
+TEST_F(TextDraw, RotatedPositionsKeepTheirFraction) {
+    ASSERT_TRUE(Renderer::RegisterFontSource(DejaVuSans, 48, true));
+    // A quarter turn about a fixed pivot maps a shift of the start along x onto
+    // a shift of the ink along y. Starting at 10.5 must land strictly between
+    // the ink of 10 and of 11: neither end is what rounding would give.
+    const float px = 60, py = 100;
+    const InkCentre at10 = CentreOf(Draw("Ab", 10.0f, 80.0f, 1.0f, 90.0f, px, py, true));
+    const InkCentre at105 = CentreOf(Draw("Ab", 10.5f, 80.0f, 1.0f, 90.0f, px, py, true));
+    const InkCentre at11 = CentreOf(Draw("Ab", 11.0f, 80.0f, 1.0f, 90.0f, px, py, true));
+    ASSERT_GT(at10.mass, 0);
+    ASSERT_GT(at11.y - at10.y, 0.3);
+    const double turnedFraction = (at105.y - at10.y) / (at11.y - at10.y);
+    EXPECT_GT(turnedFraction, 0.25);
+    EXPECT_LT(turnedFraction, 0.75);
+    EXPECT_NEAR(at105.x, at10.x, 0.2);
+
+    // Unrotated, the same start is snapped and lands exactly on the ink of 11.
+    const InkCentre upright10 = CentreOf(Draw("Ab", 10.0f, 80.0f, 1.0f));
+    const InkCentre upright105 = CentreOf(Draw("Ab", 10.5f, 80.0f, 1.0f));
+    const InkCentre upright11 = CentreOf(Draw("Ab", 11.0f, 80.0f, 1.0f));
+    ASSERT_GT(upright11.x - upright10.x, 0.3);
+    EXPECT_NEAR((upright105.x - upright10.x) / (upright11.x - upright10.x), 1.0, 1e-6);
+}
+
 TEST_F(TextDraw, QuarterTurnRotatesInkAboutThePivot) {
     ASSERT_TRUE(Renderer::RegisterFontSource(DejaVuSans, 48, true));
     const float px = 140, py = 110;
