@@ -3,7 +3,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3.h>
+#include <GLFW/glfw3native.h>
+
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "host/platform.h"
@@ -69,14 +74,29 @@ bool SpawnDetached(const char* program, const std::string& url) {
 
 }  // namespace
 
-// X11 has no portable way to ask for a dark title bar: decorations belong to
-// the window manager.
-bool ApplyNativeWindowTitleBarTheme(GLFWwindow* window, bool dark) { return false; }
+// Decorations belong to the window manager; those that follow GTK's hint
+// (Mutter, for one) draw the frame in the variant this property names, the
+// others ignore it. On another platform (Wayland) GLFW hands out no X11
+// display or window.
+bool ApplyNativeWindowTitleBarTheme(GLFWwindow* window, bool dark) {
+    if (!window) return false;
+    Display* display = glfwGetX11Display();
+    const Window handle = glfwGetX11Window(window);
+    if (!display || handle == 0) return false;
+    const char* variant = dark ? "dark" : "light";
+    const Atom property = XInternAtom(display, "_GTK_THEME_VARIANT", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    XChangeProperty(display, handle, property, utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(variant), static_cast<int>(std::strlen(variant)));
+    XFlush(display);
+    return true;
+}
 
 // The URL travels as one argv element, never through a shell, so no character
-// in it can run a command.
+// in it can run a command; a leading '-' would still make xdg-open read it as
+// one of its options.
 bool OpenExternalUrl(const std::string& url) {
-    if (url.empty()) return false;
+    if (url.empty() || url.front() == '-') return false;
     return SpawnDetached("xdg-open", url);
 }
 

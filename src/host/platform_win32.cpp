@@ -56,8 +56,10 @@ bool ApplyNativeWindowTitleBarTheme(GLFWwindow* window, bool dark) {
     return true;
 }
 
+// Refuses what the Linux launcher would take for an option, so that a URL
+// opens on one platform exactly when it opens on the other.
 bool OpenExternalUrl(const std::string& url) {
-    if (url.empty()) return false;
+    if (url.empty() || url.front() == '-') return false;
     HINSTANCE result = ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     return reinterpret_cast<INT_PTR>(result) > 32;
 }

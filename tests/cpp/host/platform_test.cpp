@@ -178,12 +178,57 @@ TEST_F(WindowIcon, PreferredPathComesFirst) {
     EXPECT_EQ(ReadX11Icon(w()).width, 3);
 }
 
-TEST(TitleBarTheme, NoWindowOrNoPortableApi) {
+// A text property of the window as the X server holds it.
+struct X11TextProperty {
+    std::string type;  // the type atom's name, empty when the property is absent
+    int format = 0;
+    std::string bytes;
+};
+
+X11TextProperty ReadX11TextProperty(GLFWwindow* window, const char* name) {
+    Display* display = glfwGetX11Display();
+    X11TextProperty result;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, glfwGetX11Window(window), XInternAtom(display, name, False), 0, 1024, False,
+                       AnyPropertyType, &type, &format, &count, &remaining, &data);
+    if (type != 0) {
+        char* typeName = XGetAtomName(display, type);
+        result.type = typeName;
+        XFree(typeName);
+    }
+    result.format = format;
+    if (data) {
+        result.bytes.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    return result;
+}
+
+TEST(TitleBarTheme, NullWindow) {
     EXPECT_FALSE(ApplyNativeWindowTitleBarTheme(nullptr, true));
     EXPECT_FALSE(ApplyNativeWindowTitleBarTheme(nullptr, false));
+}
+
+// Each call replaces the variant: the property never accumulates values.
+TEST(TitleBarTheme, GtkThemeVariantFollowsEachCall) {
     Testing::HiddenGlWindow window(32, 32);
-    ASSERT_TRUE(window.ok());
-    EXPECT_FALSE(ApplyNativeWindowTitleBarTheme(window.window(), true));
+    ASSERT_TRUE(window.ok()) << "needs a display (run under xvfb-run)";
+    ASSERT_EQ(ReadX11TextProperty(window.window(), "_GTK_THEME_VARIANT").type, "");
+    const struct {
+        bool dark;
+        const char* expected;
+    } cases[] = {{true, "dark"}, {false, "light"}, {true, "dark"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(ApplyNativeWindowTitleBarTheme(window.window(), c.dark));
+        const X11TextProperty variant = ReadX11TextProperty(window.window(), "_GTK_THEME_VARIANT");
+        EXPECT_EQ(variant.type, "UTF8_STRING");
+        EXPECT_EQ(variant.format, 8);
+        EXPECT_EQ(variant.bytes, c.expected);
+    }
 }
 
 // Replaces PATH for the test's lifetime.
@@ -216,15 +261,37 @@ std::string ReadFileWhenPresent(const fs::path& path) {
     return text.str();
 }
 
-TEST(OpenExternalUrl, EmptyUrlStartsNothing) {
+// Empty, or starting with '-' (which xdg-open would take for one of its
+// options): refused before any launcher starts.
+TEST(OpenExternalUrl, EmptyOrOptionLikeUrlStartsNothing) {
     TempWorkingDirectory cwd;
     const fs::path log = cwd.path() / "calls";
-    WriteText(cwd.path() / "bin/xdg-open", "#!/bin/sh\necho called > '" + log.string() + "'\n");
+    WriteText(cwd.path() / "bin/xdg-open", "#!/bin/sh\necho \"$1\" >> '" + log.string() + "'\n");
     fs::permissions(cwd.path() / "bin/xdg-open", fs::perms::owner_all);
-    ScopedPath path((cwd.path() / "bin").string());
-    EXPECT_FALSE(OpenExternalUrl(""));
+    ScopedPath path((cwd.path() / "bin").string() + ":/usr/bin:/bin");
+    for (const char* url : {"", "-", "-x", "--help", "--manual", "-https://example.com"}) {
+        EXPECT_FALSE(OpenExternalUrl(url)) << "url '" << url << "'";
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(fs::exists(log));
+}
+
+// Only a leading '-' is refused: a dash further in is an ordinary URL.
+TEST(OpenExternalUrl, DashInsideTheUrlIsOpened) {
+    TempWorkingDirectory cwd;
+    const fs::path out = cwd.path() / "args";
+    WriteText(cwd.path() / "bin/xdg-open",
+              "#!/bin/sh\nprintf '%s' \"$1\" > '" + out.string() + ".tmp'\nmv '" + out.string() + ".tmp' '" +
+                  out.string() + "'\n");
+    fs::permissions(cwd.path() / "bin/xdg-open", fs::perms::owner_all);
+    const std::string url = "https://example.com/a-b?c=-d";
+    bool started = false;
+    {
+        ScopedPath path((cwd.path() / "bin").string() + ":/usr/bin:/bin");
+        started = OpenExternalUrl(url);
+    }
+    EXPECT_TRUE(started);
+    EXPECT_EQ(ReadFileWhenPresent(out), url);
 }
 
 // The URL must reach the launcher as one argument, untouched by any shell.
