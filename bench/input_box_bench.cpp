@@ -3,7 +3,9 @@
 //   - update() of a frame that types one character, over 1000 keystrokes, in
 //     single-line mode (scrolling) and multi-line mode (wrapping);
 //   - hitTestCursor on a 2000-character multi-line text;
-//   - stepping back through a full undo history of 160 states.
+//   - stepping back through a full undo history of 160 states;
+//   - typing into, and hit-testing a click in, a multi-line box already
+//     holding 1000 to 10,000 characters (how the cost grows with the text).
 //
 //   input_box_bench [rounds]
 //
@@ -15,6 +17,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "host/state.h"
 #include "renderer/renderer.h"
@@ -133,6 +136,90 @@ double MeasureUndo(int rounds) {
     });
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
+}
+
+// A focused multi-line box 400 x 600 filled to `length` bytes the way typing
+// fills it (the caret's line wraps as it grows).
+void FillBox(InputBoxNode& box, std::size_t length) {
+    MakeFocusedBox(box, true, 400, 600);
+    for (std::size_t i = 0; box.text.size() < length; ++i) box.insertAtCursor(std::string(1, Words[i % Words.size()]));
+    box.undoStack.clear();
+    box.undoIndex = -1;
+    box.pushUndoState();
+}
+
+void PlaceCaret(InputBoxNode& box, int offset) {
+    box.cursor = box.selectionAnchor = box.selectionHead = offset;
+    box.preferredX = -1.0f;
+}
+
+struct LongTextFigures {
+    double typeAtEnd;    // median seconds per keystroke, caret at the end
+    double typeAtStart;  // caret at the start (everything after it moves)
+    double hitTest;      // median seconds per hitTestCursor
+    double click;        // median seconds per update() of a press in the box
+    int lines;
+};
+
+LongTextFigures MeasureLongText(std::size_t length, int rounds) {
+    constexpr int kKeys = 200;
+    std::vector<double> atEnd, atStart, hits, clicks;
+    int lines = 0;
+    for (int round = 0; round < rounds; ++round) {
+        InputBoxNode box("bench");
+        FillBox(box, length);
+        lines = 1 + static_cast<int>(std::count(box.text.begin(), box.text.end(), '\n'));
+
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<double>& out = pass == 0 ? atEnd : atStart;
+            PlaceCaret(box, pass == 0 ? static_cast<int>(box.text.size()) : 0);
+            const std::size_t before = box.text.size();
+            for (int i = 0; i < kKeys; ++i) {
+                ResetInput();
+                State.textInput.assign(1, Words[i % Words.size()]);
+                const auto start = Clock::now();
+                box.update();
+                out.push_back(SecondsSince(start));
+            }
+            if (box.text.size() < before + kKeys) {
+                std::fprintf(stderr, "typing lost keystrokes at %zu chars\n", length);
+                std::exit(1);
+            }
+        }
+
+        // Clicks spread over the whole text, lines far below the box included.
+        std::mt19937 rng(11);
+        const float textHeight = static_cast<float>(lines) * std::max(1.35f * box.fontSize, 8.0f + box.fontSize);
+        std::uniform_real_distribution<float> x(20.0f, 420.0f), y(20.0f, 20.0f + textHeight);
+        long long sink = 0;
+        for (int i = 0; i < 2000; ++i) {
+            const float px = x(rng), py = y(rng);
+            const auto start = Clock::now();
+            sink += box.hitTestCursor(px, py);
+            hits.push_back(SecondsSince(start));
+        }
+        // A full press through update(): hover test, hit test, caret placement.
+        for (int i = 0; i < 200; ++i) {
+            ResetInput();
+            State.mouseX = x(rng);
+            State.mouseY = 20.0f + std::uniform_real_distribution<float>(0.0f, 600.0f)(rng);
+            State.mouseDown = State.mousePressed = true;
+            const auto start = Clock::now();
+            box.update();
+            clicks.push_back(SecondsSince(start));
+            ResetInput();
+            State.mouseReleased = true;
+            box.update();
+        }
+        if (sink < 0) std::puts("");
+    }
+    return {Median(atEnd), Median(atStart), Median(hits), Median(clicks), lines};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,6 +244,15 @@ int main(int argc, char** argv) {
                 multi.meanSeconds * 1e6, multi.lastSeconds * 1e6);
     std::printf("%-44s %8.2f us\n", "hitTestCursor, 2000-char multi-line text", MeasureHitTest(rounds) * 1e6);
     std::printf("%-44s %8.2f us\n", "undo step, 160 states of ~1 KB", MeasureUndo(rounds) * 1e6);
+
+    std::printf("\nmulti-line box 400 x 600 holding N characters (medians over %d rounds):\n", rounds);
+    std::printf("%8s %6s %16s %18s %14s %14s\n", "N", "lines", "type at end us", "type at start us",
+                "hitTest us", "click us");
+    for (std::size_t length : {1000u, 2500u, 5000u, 10000u}) {
+        const LongTextFigures f = MeasureLongText(length, rounds);
+        std::printf("%8zu %6d %16.2f %18.2f %14.2f %14.2f\n", length, f.lines, f.typeAtEnd * 1e6,
+                    f.typeAtStart * 1e6, f.hitTest * 1e6, f.click * 1e6);
+    }
 
     Renderer::Shutdown();
     return 0;

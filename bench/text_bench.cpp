@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "renderer/renderer.h"
+#include "renderer/system_fonts.h"
 #include "renderer/text_internal.h"
 #include "renderer/utf8.h"
 #include "support/gl_context.h"
@@ -150,6 +152,229 @@ void BenchGlyphLoading(const char* what, const char* font, float pixelHeight, bo
     Report(what, seconds, loaded, "glyph");
 }
 
+// ---------------------------------------------------------------------------
+// Figures at the sizes and modes the application registers: the system sans
+// (fontconfig) and the CJK fallback, both signed-distance glyphs from 72 px.
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
+}
+
+struct AppFonts {
+    std::string sans = SystemFontPath(SystemFont::Sans);
+    std::string cjk = SystemFontPath(SystemFont::Cjk);
+    bool ok() const { return !sans.empty() && !cjk.empty(); }
+};
+
+// Fresh glyph state with the application's text fonts, font files read
+// outside any timing.
+void ResetAppFonts(const AppFonts& fonts, int atlasPageSize) {
+    ShutdownText();
+    GlyphAtlasPageSize = atlasPageSize;
+    Renderer::RegisterFontSource(fonts.sans, 72.0f, true);
+    Renderer::RegisterFontSource(fonts.cjk, 72.0f, true);
+    for (FontSource& source : FontSources) EnsureFontSourceLoaded(source);
+}
+
+std::vector<unsigned int> CommonHan(int count) {
+    // Spread over the unified block so no two share a radical-heavy run.
+    std::vector<unsigned int> codepoints;
+    for (int i = 0; i < count; ++i) codepoints.push_back(0x4E00 + static_cast<unsigned int>(i) * 53 % 0x5000);
+    std::sort(codepoints.begin(), codepoints.end());
+    codepoints.erase(std::unique(codepoints.begin(), codepoints.end()), codepoints.end());
+    return codepoints;
+}
+
+void BenchCachedLookup(int scaleFactor) {
+    const std::string label = "Settings";
+    Renderer::MeasureTextWidth(label, 1.0f);  // first call fills the cache
+    const long calls = 1000000;
+    std::vector<double> runs;
+    volatile float sink = 0;
+    for (int r = 0; r < 5 * scaleFactor; ++r) {
+        const auto start = Clock::now();
+        for (long i = 0; i < calls; ++i) sink = sink + Renderer::MeasureTextWidth(label, 1.0f);
+        runs.push_back(SecondsSince(start) / calls);
+    }
+    (void)sink;
+    std::printf("%-58s %10.1f ns/call  (median of %zu runs of %ld)\n", "MeasureTextWidth, cached \"Settings\"",
+                Median(runs) * 1e9, runs.size(), calls);
+}
+
+// Every glyph timed on its own, GPU upload included (glFinish after each).
+void BenchFirstRaster(const char* what, const AppFonts& fonts, const std::vector<unsigned int>& codepoints,
+                      int scaleFactor) {
+    std::vector<double> perGlyph;
+    for (int r = 0; r < scaleFactor; ++r) {
+        ResetAppFonts(fonts, 1024);
+        glFinish();
+        for (unsigned int cp : codepoints) {
+            const auto start = Clock::now();
+            const bool loaded = EnsureCharacterLoaded(cp);
+            glFinish();
+            if (loaded) perGlyph.push_back(SecondsSince(start));
+        }
+    }
+    std::vector<double> sorted = perGlyph;
+    std::sort(sorted.begin(), sorted.end());
+    const double p90 = sorted.empty() ? 0.0 : sorted[sorted.size() * 9 / 10];
+    std::printf("%-58s %8.2f ms/glyph median, %.2f ms p90  (%zu glyphs)\n", what, Median(perGlyph) * 1e3, p90 * 1e3,
+                perGlyph.size());
+}
+
+std::vector<std::string> CjkLines(const std::vector<unsigned int>& codepoints, std::size_t perLine) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < codepoints.size(); ++i) {
+        if (i % perLine == 0) lines.emplace_back();
+        AppendUtf8Codepoint(lines.back(), codepoints[i]);
+    }
+    return lines;
+}
+
+double DrawLines(const std::vector<std::string>& lines, float scale) {
+    glFinish();
+    const auto start = Clock::now();
+    Renderer::BeginFrame();
+    float y = 30.0f;
+    for (const std::string& line : lines) {
+        Renderer::DrawTextStr(line, 10.0f, y, Color{1, 1, 1, 1}, scale, 0.0f, 0, 0, false);
+        y += 24.0f * scale * 1.3f;
+        if (y > 470.0f) y = 30.0f;
+    }
+    glFinish();
+    return SecondsSince(start);
+}
+
+void BenchFirstCjkFrame(const AppFonts& fonts, int scaleFactor) {
+    const std::vector<unsigned int> han = CommonHan(200);
+    const std::vector<std::string> lines = CjkLines(han, 20);
+    std::vector<double> first, second;
+    for (int r = 0; r < 3 * scaleFactor; ++r) {
+        ResetAppFonts(fonts, 1024);
+        first.push_back(DrawLines(lines, 0.75f));
+        second.push_back(DrawLines(lines, 0.75f));
+    }
+    std::printf("%-58s %8.1f ms first frame, %.2f ms next frame  (%zu chars, median of %zu)\n",
+                "frame showing 200 distinct CJK chars (18 px)", Median(first) * 1e3, Median(second) * 1e3,
+                han.size(), first.size());
+}
+
+// Texture binds and draw calls counted by wrapping libepoxy's entry points,
+// which are plain writable function pointers.
+using BindTextureFn = decltype(epoxy_glBindTexture);
+using DrawArraysFn = decltype(epoxy_glDrawArrays);
+BindTextureFn RealBindTexture = nullptr;
+DrawArraysFn RealDrawArrays = nullptr;
+long BindCount = 0;
+long DrawCount = 0;
+
+void EPOXY_CALLSPEC CountingBindTexture(GLenum target, GLuint texture) {
+    ++BindCount;
+    RealBindTexture(target, texture);
+}
+void EPOXY_CALLSPEC CountingDrawArrays(GLenum mode, GLint first, GLsizei count) {
+    ++DrawCount;
+    RealDrawArrays(mode, first, count);
+}
+
+struct GlCallCounter {
+    GlCallCounter() {
+        // Resolve both entry points first: until the first call libepoxy's
+        // pointer is a stub that overwrites itself.
+        GLint texture = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+        glDrawArrays(GL_TRIANGLES, 0, 0);
+        RealBindTexture = epoxy_glBindTexture;
+        RealDrawArrays = epoxy_glDrawArrays;
+        epoxy_glBindTexture = CountingBindTexture;
+        epoxy_glDrawArrays = CountingDrawArrays;
+    }
+    ~GlCallCounter() {
+        epoxy_glBindTexture = RealBindTexture;
+        epoxy_glDrawArrays = RealDrawArrays;
+    }
+    void reset() { BindCount = DrawCount = 0; }
+};
+
+// A text-heavy window: 100 lines of 40 characters, Latin only or Latin with
+// a few CJK characters per line (glyphs of both fonts interleaved).
+std::vector<std::string> HeavyWindowLines(bool mixed) {
+    const std::string latin = "Quarterly-report:revenue,costs&margins!?";  // 40 chars, no spaces
+    const std::vector<unsigned int> han = CommonHan(400);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 100; ++i) {
+        std::string line = latin;
+        if (mixed) {
+            std::string cjk;
+            for (int k = 0; k < 8; ++k) AppendUtf8Codepoint(cjk, han[(static_cast<std::size_t>(i) * 8 + k) % han.size()]);
+            line = latin.substr(0, 32) + cjk;
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void BenchHeavyWindow(const char* what, const AppFonts& fonts, bool mixed, int scaleFactor) {
+    const std::vector<std::string> lines = HeavyWindowLines(mixed);
+    const int frames = 5 * scaleFactor;
+    struct Result {
+        long binds = 0, draws = 0;
+        double ms = 0;
+        std::size_t textures = 0;
+    } results[2];
+    for (int atlas = 1; atlas >= 0; --atlas) {
+        ResetAppFonts(fonts, atlas ? 1024 : 0);
+        DrawLines(lines, 0.5f);  // rasterise everything outside the counts
+        std::vector<GLuint> textures;
+        for (const auto& entry : Characters) textures.push_back(entry.second.texture);
+        std::sort(textures.begin(), textures.end());
+        textures.erase(std::unique(textures.begin(), textures.end()), textures.end());
+
+        std::vector<double> times;
+        long binds = 0, draws = 0;
+        {
+            GlCallCounter counter;
+            for (int f = 0; f < frames; ++f) {
+                counter.reset();
+                times.push_back(DrawLines(lines, 0.5f));
+                binds = BindCount;
+                draws = DrawCount;
+            }
+        }
+        results[atlas] = Result{binds, draws, Median(times) * 1e3, textures.size()};
+    }
+    std::printf("%s\n", what);
+    for (int atlas = 1; atlas >= 0; --atlas) {
+        const Result& r = results[atlas];
+        std::printf("    %-14s %6ld texture binds/frame, %6ld draws/frame, %3zu textures, %8.2f ms/frame\n",
+                    atlas ? "atlas" : "own textures", r.binds, r.draws, r.textures, r.ms);
+    }
+}
+
+void BenchApplicationFonts(int scaleFactor) {
+    const AppFonts fonts;
+    std::printf("application fonts: sans %s\n                   cjk  %s\n", fonts.sans.c_str(), fonts.cjk.c_str());
+    if (!fonts.ok()) {
+        std::printf("(fontconfig found no sans or no CJK font: skipped)\n");
+        return;
+    }
+    const int savedPageSize = GlyphAtlasPageSize;
+    std::vector<unsigned int> latin;
+    for (unsigned int c = 'A'; c <= 'Z'; ++c) latin.push_back(c);
+    for (unsigned int c = 'a'; c <= 'z'; ++c) latin.push_back(c);
+    BenchFirstRaster("first rasterisation, Latin glyph (sans, SDF 72 px)", fonts, latin, scaleFactor);
+    BenchFirstRaster("first rasterisation, CJK glyph (fallback, SDF 72 px)", fonts, CommonHan(60), scaleFactor);
+    BenchFirstCjkFrame(fonts, scaleFactor);
+    std::printf("\n");
+    BenchHeavyWindow("text-heavy window, 100 x 40 Latin glyphs (12 px):", fonts, false, scaleFactor);
+    BenchHeavyWindow("text-heavy window, 100 x (32 Latin + 8 CJK) glyphs (12 px):", fonts, true, scaleFactor);
+    GlyphAtlasPageSize = savedPageSize;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,6 +390,7 @@ int main(int argc, char** argv) {
 
     RegisterBenchFonts();
     BenchMeasure(scaleFactor);
+    BenchCachedLookup(scaleFactor);
 
     std::printf("\n");
     BenchDraw("DrawTextStr, 40-char Latin line (SDF, 18 px)", Line40(), 0.0f, scaleFactor);
@@ -190,6 +416,9 @@ int main(int argc, char** argv) {
     BenchGlyphLoading("glyph load, WenQuanYi Han, coverage 48 px (mipmaps)", WqyMicroHei, 48, false, han,
                       scaleFactor);
     BenchGlyphLoading("glyph load, WenQuanYi Han, coverage 32 px", WqyMicroHei, 32, false, han, scaleFactor);
+
+    std::printf("\n");
+    BenchApplicationFonts(scaleFactor);
 
     Renderer::Shutdown();
     return 0;
