@@ -1,0 +1,234 @@
+// Frames of a hover animation in a screen of ~100 widgets, through the whole
+// UIContext cycle (begin, declarations, end, update, render, glFinish) at a
+// deltaTime of 1/60 s, and how many cached surfaces each of those frames
+// repaints.
+//
+//   animation_bench [cycles] [window-width]   (defaults 20 and 1280; 16:9 window)
+//
+// The pointer enters one button, stays until the button stops animating,
+// leaves, stays out until it settles again; that is one cycle. Only the
+// frames in which the button animates are timed.
+//
+// Repaints are counted at the GL level: painting a node's cached surface binds
+// the surface's framebuffer and clears it, while compositing an unchanged
+// surface binds it without clearing. libepoxy calls GL through global function
+// pointers, so the bench swaps epoxy_glBindFramebuffer and epoxy_glClear for
+// wrappers that remember the bound framebuffer and count clears of one that is
+// not the window's.
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "context/ui_context.h"
+#include "host/state.h"
+#include "renderer/renderer.h"
+#include "support/gl_context.h"
+#include "widgets/button.h"
+#include "widgets/checkbox.h"
+#include "widgets/label.h"
+#include "widgets/panel.h"
+#include "widgets/progress_bar.h"
+#include "widgets/segmented_control.h"
+#include "widgets/slider.h"
+#include "widgets/switch.h"
+
+using namespace KAVRYN;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const char* const DejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// ---- repaint counting ----
+PFNGLBINDFRAMEBUFFERPROC RealBindFramebuffer = nullptr;
+PFNGLCLEARPROC RealClear = nullptr;
+GLuint BoundFramebuffer = 0;
+std::set<GLuint> PaintedSurfaces;  // framebuffers cleared (painted) in the current frame
+
+void GLAPIENTRY CountingBindFramebuffer(GLenum target, GLuint framebuffer) {
+    if (target == GL_FRAMEBUFFER || target == GL_DRAW_FRAMEBUFFER) BoundFramebuffer = framebuffer;
+    RealBindFramebuffer(target, framebuffer);
+}
+
+void GLAPIENTRY CountingClear(GLbitfield mask) {
+    if (BoundFramebuffer != 0) PaintedSurfaces.insert(BoundFramebuffer);
+    RealClear(mask);
+}
+
+// The pointers start out at resolver stubs that overwrite them on first use,
+// so this runs after the renderer has used both functions once.
+void InstallCounters() {
+    RealBindFramebuffer = epoxy_glBindFramebuffer;
+    RealClear = epoxy_glClear;
+    epoxy_glBindFramebuffer = CountingBindFramebuffer;
+    epoxy_glClear = CountingClear;
+}
+
+// ---- the interface: 10 rows of 10 widgets of every kind, all by absolute position ----
+constexpr int kColumns = 10, kRows = 10;
+constexpr float kCellWidth = 124.0f, kCellHeight = 60.0f;
+
+float CellX(int index) { return 10.0f + (index % kColumns) * kCellWidth; }
+float CellY(int index) { return 10.0f + (index / kColumns) * kCellHeight; }
+
+// Widget kind by index; kHoveredIndex must be a button.
+int KindOf(int index) { return index % 8; }
+constexpr int kButton = 4;
+constexpr int kHoveredIndex = 44;  // a button, in the middle of the screen
+
+void Declare(UIContext& context) {
+    context.begin("bench");
+    for (int i = 0; i < kColumns * kRows; ++i) {
+        const std::string id = "w" + std::to_string(i);
+        const float x = CellX(i), y = CellY(i);
+        switch (KindOf(i)) {
+            case 0: {
+                PanelBuilder b(&context, context.acquire<PanelNode>(id));
+                b.position(x, y).size(110, 44).rounding(8).border(1, Color{1, 1, 1, 0.3f}).build();
+                break;
+            }
+            case 1: {
+                LabelNode::Builder b(&context, context.acquire<LabelNode>(id));
+                b.position(x, y).text("Label " + std::to_string(i)).fontSize(16).build();
+                break;
+            }
+            case 2: {
+                SliderNode::Builder b(&context, context.acquire<SliderNode>(id));
+                b.position(x, y).size(110, 20).value(0.4f).build();
+                break;
+            }
+            case 3: {
+                SwitchNode::Builder b(&context, context.acquire<SwitchNode>(id));
+                b.position(x, y).checked(i % 2 == 0).label("Wi-Fi").build();
+                break;
+            }
+            case kButton: {
+                ButtonNode::Builder b(&context, context.acquire<ButtonNode>(id));
+                b.position(x, y).size(110, 40).text("Button").build();
+                break;
+            }
+            case 5: {
+                CheckboxNode::Builder b(&context, context.acquire<CheckboxNode>(id));
+                b.position(x, y).checked(true).text("Keep").build();
+                break;
+            }
+            case 6: {
+                ProgressBarNode::Builder b(&context, context.acquire<ProgressBarNode>(id));
+                b.position(x, y).size(110, 12).value(0.6f).build();
+                break;
+            }
+            default: {
+                SegmentedControlNode::Builder b(&context, context.acquire<SegmentedControlNode>(id));
+                b.position(x, y).size(110, 32).items({"D", "W", "M"}).selected(1).build();
+                break;
+            }
+        }
+    }
+    context.end();
+}
+
+struct FrameResult {
+    double seconds;
+    std::size_t repainted;
+    bool animating;
+};
+
+// One frame of the host's cycle, with the pointer at (x, y).
+FrameResult Frame(UIContext& context, float x, float y) {
+    PaintedSurfaces.clear();
+    const auto start = Clock::now();
+    State.mouseMoved = x != State.mouseX || y != State.mouseY;
+    State.mouseX = x;
+    State.mouseY = y;
+    Declare(context);
+    context.update();
+    const bool animating = context.wantsContinuousUpdate();
+    context.render();
+    glFinish();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    State.clearFrameInput();
+    return {seconds, PaintedSurfaces.size(), animating};
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int cycles = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const int side = argc > 2 ? std::atoi(argv[2]) : 1280;
+    Testing::HiddenGlWindow window(side, side * 9 / 16);
+    if (!window.ok()) {
+        std::fprintf(stderr, "no OpenGL 3.3 context (run under xvfb-run)\n");
+        return 1;
+    }
+    static_assert(kHoveredIndex % 8 == kButton, "the hovered widget must be a button");
+    Renderer::Init();
+    Renderer::RegisterFontSource(DejaVuSans, 72.0f, true);
+    State.deltaTime = 1.0f / 60.0f;
+
+    UIContext context;
+    const float awayX = State.screenWidth - 5.0f, awayY = State.screenHeight - 5.0f;  // over no widget
+    const float overX = CellX(kHoveredIndex) + 55.0f, overY = CellY(kHoveredIndex) + 20.0f;
+
+    // First frames paint every surface and load the glyphs.
+    for (int i = 0; i < 30; ++i) Frame(context, awayX, awayY);
+    InstallCounters();
+    const FrameResult quiet = Frame(context, awayX, awayY);
+    std::vector<double> quietSeconds;
+    for (int i = 0; i < 60; ++i) quietSeconds.push_back(Frame(context, awayX, awayY).seconds);
+
+    std::vector<double> animSeconds;
+    std::vector<std::size_t> repaints;
+    double animTotal = 0.0;
+    std::size_t idleRepaints = 0;
+    int framesPerTransition = 0, transitions = 0;
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        for (const bool over : {true, false}) {
+            const float x = over ? overX : awayX, y = over ? overY : awayY;
+            // The pointer moves; frames follow until the button reports that it settled.
+            for (int n = 0; n < 600; ++n) {
+                const FrameResult frame = Frame(context, x, y);
+                if (frame.repainted == 0 && !frame.animating) break;
+                animSeconds.push_back(frame.seconds);
+                repaints.push_back(frame.repainted);
+                animTotal += frame.seconds;
+                if (cycle == 0 && over) ++framesPerTransition;
+            }
+            ++transitions;
+            // Settled: one more frame must paint nothing.
+            idleRepaints += Frame(context, x, y).repainted;
+        }
+    }
+
+    std::size_t minRepaint = *std::min_element(repaints.begin(), repaints.end());
+    std::size_t maxRepaint = *std::max_element(repaints.begin(), repaints.end());
+    double meanRepaint = 0.0;
+    for (std::size_t r : repaints) meanRepaint += static_cast<double>(r);
+    meanRepaint /= static_cast<double>(repaints.size());
+
+    std::printf("animation bench: %zu nodes, window %dx%d, deltaTime 1/60 s, %d hover cycles\n",
+                context.nodeCount(), window.width(), window.height(), cycles);
+    std::printf("frames per hover transition (enter): %d\n", framesPerTransition);
+    std::printf("animating frames: %zu in %d transitions\n", animSeconds.size(), transitions);
+    std::printf("  frame time: median %.2f ms  (%.1f frames/s), mean %.2f ms (%.1f frames/s)\n",
+                Median(animSeconds) * 1e3, 1.0 / Median(animSeconds), animTotal / animSeconds.size() * 1e3,
+                animSeconds.size() / animTotal);
+    std::printf("  surfaces repainted per frame: min %zu, mean %.2f, max %zu\n", minRepaint, meanRepaint, maxRepaint);
+    std::printf("settled frames: %zu repaints over %d frames after each transition\n", idleRepaints, transitions);
+    std::printf("quiet frame (pointer away, nothing animates): median %.2f ms (%.1f frames/s), %zu repaints\n",
+                Median(quietSeconds) * 1e3, 1.0 / Median(quietSeconds), quiet.repainted);
+
+    Renderer::Shutdown();
+    return 0;
+}
