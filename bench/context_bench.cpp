@@ -2,13 +2,18 @@
 // lay out, change detection), update() by frame class, and the draw order
 // sort against its cached reuse. No GL work is involved.
 //
+// Heap allocations are counted by replacing the global operator new in this
+// program only.
+//
 // Usage: bench_context_bench [repetitions]
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,14 +25,39 @@ using namespace KAVRYN;
 using Testing::TestNode;
 
 namespace {
+std::atomic<unsigned long long> HeapAllocations{0};
+
+void* CountedAllocate(std::size_t size) {
+    HeapAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return CountedAllocate(size); }
+void* operator new[](std::size_t size) { return CountedAllocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    HeapAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    HeapAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
 
 constexpr int kRows = 20;
 constexpr int kColumnsPerRow = 5;
 constexpr int kNodesPerColumn = 10;  // 20 x 5 x 10 = 1000 nodes
 
-std::vector<std::string> MakeIds() {
+std::vector<std::string> MakeIds(const std::string& prefix = "node") {
     std::vector<std::string> ids;
-    for (int i = 0; i < kRows * kColumnsPerRow * kNodesPerColumn; ++i) ids.push_back("node" + std::to_string(i));
+    for (int i = 0; i < kRows * kColumnsPerRow * kNodesPerColumn; ++i) ids.push_back(prefix + std::to_string(i));
     return ids;
 }
 
@@ -41,7 +71,8 @@ UIContext::LayoutState* OpenLayout(UIContext& context, FlexDirection direction, 
 }
 
 // A column of rows of columns of nodes, every level sharing its space by flex.
-void Compose(UIContext& context, const std::vector<std::string>& ids) {
+// `value` feeds every node's signature: a new value makes every node change.
+void Compose(UIContext& context, const std::vector<std::string>& ids, float value = 0.5f) {
     context.begin("bench");
     UIContext::LayoutState* root = context.createLayout(FlexDirection::Column);
     root->info.hasWidth = root->info.hasHeight = true;
@@ -55,7 +86,7 @@ void Compose(UIContext& context, const std::vector<std::string>& ids) {
             UIContext::LayoutState* column = OpenLayout(context, FlexDirection::Column, 1);
             for (int n = 0; n < kNodesPerColumn; ++n) {
                 TestNode::Builder builder(&context, context.acquire<TestNode>(ids[next++]));
-                builder.background(Color(0.2f, 0.3f, 0.4f, 1)).rounding(4).text("item").value(0.5f);
+                builder.background(Color(0.2f, 0.3f, 0.4f, 1)).rounding(4).text("item").value(value);
                 if (n % 2 == 0) {
                     builder.flex(1);
                 } else {
@@ -96,6 +127,44 @@ void QuietFrame() {
 
 void Report(const char* name, double micros) { std::printf("%-44s %10.2f us\n", name, micros); }
 
+// One whole composition pass as the host runs it (acquire, reset, layout,
+// commit, end, then update), per node: with every node changed by a new
+// value, and with nothing changed. Then the heap allocations of one steady
+// pass.
+void PassPerNode(const std::vector<std::string>& ids, int repetitions, const char* label) {
+    std::printf("%s\n", label);
+    const double n = static_cast<double>(ids.size());
+    UIContext context;
+    Compose(context, ids);
+    context.update();
+    QuietFrame();
+    int pass = 0;
+    const double changed = MedianMicros(repetitions, [&] {
+        Compose(context, ids, (++pass % 2) ? 0.25f : 0.75f);
+        context.update();
+    });
+    MarkAllClean(context);
+    Compose(context, ids);
+    context.update();
+    MarkAllClean(context);
+    const double steady = MedianMicros(repetitions, [&] {
+        Compose(context, ids);
+        context.update();
+    });
+    std::printf("  %-42s %10.1f ns/node\n", "pass (declare + update), every node changed", 1e3 * changed / n);
+    std::printf("  %-42s %10.1f ns/node\n", "pass (declare + update), nothing changed", 1e3 * steady / n);
+
+    constexpr int kCounted = 20;
+    const unsigned long long before = HeapAllocations.load();
+    for (int i = 0; i < kCounted; ++i) {
+        Compose(context, ids);
+        context.update();
+    }
+    const double perPass = static_cast<double>(HeapAllocations.load() - before) / kCounted;
+    std::printf("  %-42s %10.2f per node (%.0f per pass, %d layouts)\n", "heap allocations, steady pass", perPass / n,
+                perPass, 1 + kRows + kRows * kColumnsPerRow);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,6 +179,10 @@ int main(int argc, char** argv) {
         int next = 0;
         Report("first build (creates every node)", MedianMicros(runs, [&] { Compose(*fresh[next++], ids); }));
     }
+
+    PassPerNode(ids, repetitions, "ids as \"node<N>\" (the page-qualified key fits the string's inline buffer)");
+    PassPerNode(MakeIds("settings_panel_item_"), repetitions,
+                "ids as \"settings_panel_item_<N>\" (the page-qualified key is built on the heap)");
 
     UIContext context;
     Compose(context, ids);
