@@ -4,6 +4,7 @@ import ctypes
 import os
 import subprocess
 import sys
+import time
 
 import pytest
 
@@ -106,6 +107,39 @@ def test_open_url_needs_a_string():
         kav.open_url(None)
     with pytest.raises(TypeError):
         kav.open_url(42)
+
+
+@pytest.fixture
+def fake_launcher(tmp_path, monkeypatch):
+    """An xdg-open first on PATH that appends its first argument to a log; returns the log's path."""
+    log = tmp_path / "launched"
+    launcher = tmp_path / "bin" / "xdg-open"
+    launcher.parent.mkdir()
+    launcher.write_text(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{log}'\n")
+    launcher.chmod(0o700)
+    monkeypatch.setenv("PATH", f"{launcher.parent}{os.pathsep}/usr/bin{os.pathsep}/bin")
+    return log
+
+
+def read_when_present(path, timeout=5.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline and not path.exists():
+        time.sleep(0.05)
+    return path.read_text() if path.exists() else ""
+
+
+@pytest.mark.skipif(not sys.platform.startswith("linux"), reason="the fake launcher is a shell script")
+@pytest.mark.parametrize("url", ["-x", "-", "--help", b"--manual", "-https://example.com"])
+def test_open_url_refuses_what_the_launcher_would_read_as_an_option(fake_launcher, url):
+    assert kav.open_url(url) is False
+    time.sleep(0.2)
+    assert not fake_launcher.exists()
+
+
+@pytest.mark.skipif(not sys.platform.startswith("linux"), reason="the fake launcher is a shell script")
+def test_open_url_passes_a_url_with_inner_dashes(fake_launcher):
+    assert kav.open_url("https://example.com/a-b?c=-d") is True
+    assert read_when_present(fake_launcher) == "https://example.com/a-b?c=-d\n"
 
 
 # ---- theme functions -----------------------------------------------------------
