@@ -4,6 +4,8 @@
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1280x1024x24" build/<dir>/bench_renderer_bench
 // GL figures include glFinish, so they are what the driver (llvmpipe on a
 // machine without a GPU) really costs. Each figure is the median of 5 rounds.
+// Texture binds are counted by pointing libepoxy's glBindTexture entry point
+// at a counter in this program while a frame is drawn.
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -25,8 +27,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kWidth = 1280;
+constexpr int kHeight = 800;
 constexpr int kRounds = 5;
 
 // Median seconds of one call of `body`, `iterations` calls per round.
@@ -146,6 +148,94 @@ void BlurCost() {
     Renderer::InvalidateAll();
 }
 
+// ---- 500 shadowed cards, live and from cached surfaces, with texture binds ----
+
+int TextureBinds = 0;
+PFNGLBINDTEXTUREPROC RealBindTexture = nullptr;
+
+void CountingBindTexture(GLenum target, GLuint texture) {
+    ++TextureBinds;
+    RealBindTexture(target, texture);
+}
+
+// Texture binds made by one call of `frame`.
+int CountBinds(const std::function<void()>& frame) {
+    glBindTexture(GL_TEXTURE_2D, 0);  // resolved before the entry point is taken over
+    RealBindTexture = epoxy_glBindTexture;
+    epoxy_glBindTexture = CountingBindTexture;
+    TextureBinds = 0;
+    frame();
+    glFinish();
+    epoxy_glBindTexture = RealBindTexture;
+    return TextureBinds;
+}
+
+void FiveHundredCards() {
+    constexpr int kCards = 500;
+    constexpr int kColumns = 25;
+    constexpr float kCardWidth = 40, kCardHeight = 24;
+    std::printf("\n%d rounded rectangles with shadows (%.0f x %.0f, blur 8) per frame, %d x %d\n", kCards, kCardWidth,
+                kCardHeight, kWidth, kHeight);
+    const RectStyle style = Card(1);
+    std::vector<std::string> keys;
+    std::vector<RectFrame> boxes;
+    for (int i = 0; i < kCards; ++i) {
+        keys.push_back("card" + std::to_string(i));
+        boxes.push_back({static_cast<float>(i % kColumns) * 50 + 12, static_cast<float>(i / kColumns) * 38 + 12,
+                         kCardWidth, kCardHeight});
+    }
+    auto live = [&] {
+        StartFrame();
+        for (const RectFrame& b : boxes) Renderer::DrawRect(b.x, b.y, b.width, b.height, style);
+    };
+    auto cached = [&](bool dirty) {
+        StartFrame();
+        for (int i = 0; i < kCards; ++i) {
+            const RectFrame& b = boxes[i];
+            const RectFrame bounds = Renderer::MeasureRectBounds(b.x, b.y, b.width, b.height, style);
+            Renderer::DrawCachedSurface(keys[i], bounds, dirty,
+                                        [&b, &style] { Renderer::DrawRect(b.x, b.y, b.width, b.height, style); });
+        }
+    };
+    live();
+    const double liveMs = Median(5, live) * 1e3;
+    const int liveBinds = CountBinds(live);
+    cached(true);
+    const double cachedMs = Median(5, [&] { cached(false); }) * 1e3;
+    const int cachedBinds = CountBinds([&] { cached(false); });
+    const double dirtyMs = Median(5, [&] { cached(true); }) * 1e3;
+    const int dirtyBinds = CountBinds([&] { cached(true); });
+    std::printf("  drawn live                  %8.2f ms/frame   %5d texture binds/frame\n", liveMs, liveBinds);
+    std::printf("  from cached surfaces        %8.2f ms/frame   %5d texture binds/frame\n", cachedMs, cachedBinds);
+    std::printf("  cached surfaces, all dirty  %8.2f ms/frame   %5d texture binds/frame\n", dirtyMs, dirtyBinds);
+    std::printf("  live / cached               %8.2f x\n", liveMs / cachedMs);
+    for (const std::string& key : keys) Renderer::ReleaseCachedSurface(key);
+}
+
+void BlurredPanel() {
+    constexpr float kPanelWidth = 400, kPanelHeight = 300;
+    std::printf("\nOne blurred panel %.0f x %.0f (blurAmount 0.10) over a striped backdrop\n", kPanelWidth,
+                kPanelHeight);
+    RectStyle style;
+    style.color = Color{1, 1, 1, 0.2f};
+    style.rounding = 12;
+    style.blurAmount = 0.10f;
+    StartFrame();
+    for (int i = 0; i < kWidth / 25; ++i)
+        Renderer::DrawRect(i * 25.0f, 0, 12, kHeight, Color{1, 1, 1, 1}, 0, 0, 0, 0, 0, Color{});
+    Renderer::CaptureBackdrop();
+    const double live = Median(5, [&] {
+        BlurCacheValid = false;
+        Renderer::DrawRect(200, 150, kPanelWidth, kPanelHeight, style);
+    });
+    Renderer::DrawRect(200, 150, kPanelWidth, kPanelHeight, style);
+    const double replay = Median(20, [&] { Renderer::DrawRect(200, 150, kPanelWidth, kPanelHeight, style); });
+    std::printf("  live (blur + capture)       %8.3f ms\n", live * 1e3);
+    std::printf("  replayed from the cache     %8.3f ms\n", replay * 1e3);
+    std::printf("  live / replay               %8.1f x\n", live / replay);
+    Renderer::InvalidateAll();
+}
+
 // Concave star: every other vertex pulled in, so most candidates need the
 // full containment test.
 std::vector<Point2> Star(int n) {
@@ -195,6 +285,8 @@ int main() {
     Renderer::Init();
     std::printf("renderer benchmarks, %d x %d window, renderer %s\n", kWidth, kHeight,
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    FiveHundredCards();
+    BlurredPanel();
     RectThroughput();
     CachedSurfacesAgainstLive();
     BlurCost();
