@@ -1,6 +1,7 @@
 // AppConfig, run_app with its compose adapter, the theme functions
 // and open_url.
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -9,6 +10,7 @@
 
 #include "bindings/bindings.h"
 #include "bindings/callbacks.h"
+#include "bindings/context_handle.h"
 #include "bindings/props.h"
 #include "host/app.h"
 #include "host/platform.h"
@@ -33,17 +35,21 @@ struct PyAppConfig {
 };
 
 constexpr const char* kComposeErrorLine = "PyKAV compose 回调异常:";
+constexpr const char* kNestedRunMessage = "run_app 不能在运行中的应用里再次调用: 已有应用在运行";
 
 // Holds one strong reference to the Python compose callable for as long as
-// the host keeps the std::function (copies take their own reference).
+// the host keeps the std::function (copies take their own reference), and
+// the run's one UIContext object, handed to every pass.
 struct ComposeAdapter {
     py::function compose;
+    py::object pyContext;
+    ContextHandle* handle;
 
     void operator()(UIContext& context, const RectFrame& frame) const {
         try {
-            // The context object refers to the host's context without owning
-            // it; the frame is a copy.
-            py::object pyContext = py::cast(&context, py::return_value_policy::reference);
+            // The UIContext object refers to the host's context without
+            // owning it; the frame is a copy.
+            handle->attach(context);
             py::object pyFrame = py::cast(frame, py::return_value_policy::copy);
             compose(pyContext, pyFrame);
         } catch (py::error_already_set& error) {
@@ -55,6 +61,9 @@ struct ComposeAdapter {
 };
 
 int PyRunApp(const PyAppConfig& config, py::function compose) {
+    // The host would refuse too, but only with -1: the caller, running inside
+    // the first application, deserves an exception it can see.
+    if (PythonRunInProgress() || ActiveDslWindowState().window) throw std::runtime_error(kNestedRunMessage);
     DslAppConfig dsl;
     dsl.title = config.title;
     dsl.width = config.width;
@@ -64,7 +73,10 @@ int PyRunApp(const PyAppConfig& config, py::function compose) {
     dsl.darkTitleBar = config.dark_title_bar;
     // The interpreter lock stays held: the frame loop calls back into Python
     // on this thread throughout.
-    const ComposeFunction adapter = ComposeAdapter{std::move(compose)};
+    const ScopedPythonRun run;
+    py::object pyContext = py::cast(run.NewHandle());
+    ContextHandle* handle = pyContext.cast<ContextHandle*>();
+    const ComposeFunction adapter = ComposeAdapter{std::move(compose), std::move(pyContext), handle};
     return RunDslApp(dsl, adapter);
 }
 

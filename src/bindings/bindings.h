@@ -4,7 +4,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "context/ui_context.h"
+#include "bindings/context_handle.h"
 
 namespace KAVRYN {
 
@@ -12,10 +12,10 @@ namespace KAVRYN {
 void bind_core(pybind11::module_& m);
 // AppConfig, run_app, the theme functions and open_url.
 void bind_app(pybind11::module_& m);
-// The UIContext class with row and column; returns the class so the
-// component methods can be added to it.
-pybind11::class_<UIContext> bind_context(pybind11::module_& m);
+// The UIContext class (holding a ContextHandle) with row and column; returns
+// the class so the component methods can be added to it.
+pybind11::class_<ContextHandle> bind_context(pybind11::module_& m);
 // The nine component methods of UIContext.
-void bind_components(pybind11::module_& m, pybind11::class_<UIContext>& context);
+void bind_components(pybind11::module_& m, pybind11::class_<ContextHandle>& context);
 
 }  // namespace KAVRYN

@@ -1,6 +1,7 @@
 // The nine component methods of UIContext.
 //
-// Every method runs the same frame: acquire the node by id (resetting it on
+// Every method first checks that its context is still live (see
+// context_handle.h), then runs the same frame: acquire the node by id (resetting it on
 // its first declaration in this pass), apply the fifteen common properties,
 // then the widget's own properties in signature order, then finalizeBuild.
 // The first invalid value raises out of the method; what was applied before
@@ -11,6 +12,7 @@
 
 #include "bindings/bindings.h"
 #include "bindings/callbacks.h"
+#include "bindings/context_handle.h"
 #include "bindings/props.h"
 #include "context/ui_context.h"
 #include "widgets/button.h"
@@ -150,23 +152,23 @@ void py_segmented(UIContext& ctx, const std::string& id, const py::object& items
 
 }  // namespace
 
-void bind_components(py::module_&, py::class_<UIContext>& cls) {
-    cls.def("panel", &py_panel, "创建面板组件", py::arg("id"), KAVRYN_COMMON_PY_ARGS);
-    cls.def("label", &py_label, "创建文本标签组件", py::arg("id"), Optional("text"), Optional("font_size"),
+void bind_components(py::module_&, py::class_<ContextHandle>& cls) {
+    cls.def("panel", OnLiveContext(&py_panel), "创建面板组件", py::arg("id"), KAVRYN_COMMON_PY_ARGS);
+    cls.def("label", OnLiveContext(&py_label), "创建文本标签组件", py::arg("id"), Optional("text"), Optional("font_size"),
             Optional("color"), KAVRYN_COMMON_PY_ARGS);
-    cls.def("button", &py_button, "创建按钮组件", py::arg("id"), Optional("text"), Optional("font_size"),
+    cls.def("button", OnLiveContext(&py_button), "创建按钮组件", py::arg("id"), Optional("text"), Optional("font_size"),
             Optional("style"), Optional("icon"), Optional("text_color"), Optional("on_click"), KAVRYN_COMMON_PY_ARGS);
-    cls.def("input", &py_input, "创建输入框组件", py::arg("id"), Optional("text"), Optional("placeholder"),
+    cls.def("input", OnLiveContext(&py_input), "创建输入框组件", py::arg("id"), Optional("text"), Optional("placeholder"),
             Optional("font_size"), Optional("multiline"), Optional("on_change"), Optional("on_enter"),
             KAVRYN_COMMON_PY_ARGS);
-    cls.def("progress", &py_progress, "创建进度条组件", py::arg("id"), Optional("value"), KAVRYN_COMMON_PY_ARGS);
-    cls.def("slider", &py_slider, "创建滑块组件", py::arg("id"), Optional("value"), Optional("on_change"),
+    cls.def("progress", OnLiveContext(&py_progress), "创建进度条组件", py::arg("id"), Optional("value"), KAVRYN_COMMON_PY_ARGS);
+    cls.def("slider", OnLiveContext(&py_slider), "创建滑块组件", py::arg("id"), Optional("value"), Optional("on_change"),
             KAVRYN_COMMON_PY_ARGS);
-    cls.def("checkbox", &py_checkbox, "创建复选框组件", py::arg("id"), Optional("checked"), Optional("text"),
+    cls.def("checkbox", OnLiveContext(&py_checkbox), "创建复选框组件", py::arg("id"), Optional("checked"), Optional("text"),
             Optional("font_size"), Optional("on_change"), KAVRYN_COMMON_PY_ARGS);
-    cls.def("switcher", &py_switcher, "创建开关组件", py::arg("id"), Optional("checked"), Optional("label"),
+    cls.def("switcher", OnLiveContext(&py_switcher), "创建开关组件", py::arg("id"), Optional("checked"), Optional("label"),
             Optional("font_size"), Optional("on_change"), KAVRYN_COMMON_PY_ARGS);
-    cls.def("segmented", &py_segmented, "创建分段控制器组件", py::arg("id"), Optional("items"), Optional("selected"),
+    cls.def("segmented", OnLiveContext(&py_segmented), "创建分段控制器组件", py::arg("id"), Optional("items"), Optional("selected"),
             Optional("font_size"), Optional("on_change"), KAVRYN_COMMON_PY_ARGS);
 }
 

@@ -5,6 +5,7 @@
 
 #include "bindings/bindings.h"
 #include "bindings/callbacks.h"
+#include "bindings/context_handle.h"
 #include "bindings/props.h"
 #include "context/ui_context.h"
 
@@ -75,13 +76,13 @@ void py_layout(UIContext& context, FlexDirection direction, const py::function& 
 }
 
 template <FlexDirection Direction>
-void BindLayoutMethod(py::class_<UIContext>& cls, const char* name, const char* doc) {
+void BindLayoutMethod(py::class_<ContextHandle>& cls, const char* name, const char* doc) {
     cls.def(
         name,
-        [](UIContext& context, const py::function& content, const py::object& position, const py::object& size,
+        [](const ContextHandle& handle, const py::function& content, const py::object& position, const py::object& size,
            const py::object& flex, const py::object& margin, const py::object& gap, const py::object& padding,
            const py::object& justifyContent, const py::object& alignItems) {
-            py_layout(context, Direction, content, position, size, flex, margin, gap, padding, justifyContent,
+            py_layout(handle.get(), Direction, content, position, size, flex, margin, gap, padding, justifyContent,
                       alignItems);
         },
         doc, py::arg("content"), py::arg("position") = py::none(), py::arg("size") = py::none(),
@@ -92,10 +93,10 @@ void BindLayoutMethod(py::class_<UIContext>& cls, const char* name, const char* 
 
 }  // namespace
 
-py::class_<UIContext> bind_context(py::module_& m) {
-    // No constructor: the only instances are the host's context, handed to
-    // compose by reference.
-    py::class_<UIContext> cls(m, "UIContext", "UI 上下文, 管理所有组件和布局");
+py::class_<ContextHandle> bind_context(py::module_& m) {
+    // No constructor: the only instances are made by run_app, one per run,
+    // and handed to compose.
+    py::class_<ContextHandle> cls(m, "UIContext", "UI 上下文, 管理所有组件和布局");
     BindLayoutMethod<FlexDirection::Row>(cls, "row", "创建水平行布局");
     BindLayoutMethod<FlexDirection::Column>(cls, "column", "创建垂直列布局");
     return cls;

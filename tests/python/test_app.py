@@ -377,3 +377,145 @@ def test_a_broken_stdout_does_not_hide_the_compose_exception(scenario):
     assert result.returncode == 0, result.describe()
     assert result["returned"] is True
     assert "LookupError: still reported" in result.stderr
+
+
+# ---- a UIContext outlives its run ----------------------------------------------
+STALE_CONTEXT = "UIContext 已失效: 创建它的 run_app 已返回"
+
+# Every UIContext method, called with valid arguments.
+CONTEXT_CALLS = """
+CONTEXT_CALLS = {
+    "row": lambda ctx: ctx.row(lambda: None),
+    "column": lambda ctx: ctx.column(lambda: None, gap=4),
+    "panel": lambda ctx: ctx.panel("p", size=(10, 10)),
+    "label": lambda ctx: ctx.label("l", text="x"),
+    "button": lambda ctx: ctx.button("b", text="x", on_click=lambda: None),
+    "input": lambda ctx: ctx.input("i", text="x"),
+    "progress": lambda ctx: ctx.progress("g", value=0.5),
+    "slider": lambda ctx: ctx.slider("s", value=0.5),
+    "checkbox": lambda ctx: ctx.checkbox("c", checked=True),
+    "switcher": lambda ctx: ctx.switcher("w", checked=True),
+    "segmented": lambda ctx: ctx.segmented("m", items=["a", "b"], selected=0),
+}
+"""
+CONTEXT_METHODS = ["row", "column", "panel", "label", "button", "input", "progress", "slider", "checkbox",
+                   "switcher", "segmented"]
+
+
+def test_a_context_kept_after_run_app_returned_raises_runtime_error(scenario):
+    result = scenario(CONTEXT_CALLS + """
+from scenario import outcome, record, run
+
+kept = []
+
+def compose(ctx, frame, n):
+    kept.append(ctx)
+    if n == 1:
+        record("live", {name: outcome(call, ctx) for name, call in CONTEXT_CALLS.items()})
+
+run(compose, passes=3)
+record("one object per run", all(ctx is kept[0] for ctx in kept))
+record("after", {name: outcome(call, kept[0]) for name, call in CONTEXT_CALLS.items()})
+# Checked before the arguments are read: an invalid value changes nothing.
+record("after, bad margin", outcome(kept[0].panel, "p", margin=(1, 2, 3)))
+record("after, twice", outcome(kept[0].label, "l"))
+""")
+    assert result.returncode == 0, result.describe()
+    assert result["exit_code"] == 0
+    assert result["one object per run"] is True
+    assert sorted(result["live"]) == sorted(CONTEXT_METHODS)
+    assert all(o == {"returned": "None"} for o in result["live"].values()), result.describe()
+    stale = {"raised": "RuntimeError", "message": STALE_CONTEXT}
+    assert result["after"] == {name: stale for name in CONTEXT_METHODS}
+    assert result["after, bad margin"] == stale
+    assert result["after, twice"] == stale
+
+
+def test_a_context_from_a_first_run_is_refused_during_a_second_run(scenario):
+    # The second run's context may well be built at the first one's address.
+    result = scenario(CONTEXT_CALLS + """
+from scenario import outcome, record, run
+
+first = []
+
+def first_compose(ctx, frame, n):
+    first.append(ctx)
+
+def second_compose(ctx, frame, n):
+    if n == 1:
+        record("same object", ctx is first[0])
+        record("old", {name: outcome(call, first[0]) for name, call in CONTEXT_CALLS.items()})
+        record("new", {name: outcome(call, ctx) for name, call in CONTEXT_CALLS.items()})
+
+record("first exit", run(first_compose))
+run(second_compose)
+""")
+    assert result.returncode == 0, result.describe()
+    assert result["first exit"] == 0 and result["exit_code"] == 0
+    assert result["same object"] is False
+    stale = {"raised": "RuntimeError", "message": STALE_CONTEXT}
+    assert result["old"] == {name: stale for name in CONTEXT_METHODS}
+    assert result["new"] == {name: {"returned": "None"} for name in CONTEXT_METHODS}
+
+
+def test_a_context_used_while_the_host_tears_down_raises(scenario):
+    # The last on_click callable is released when the host destroys its
+    # context at the end of the run; its finaliser runs Python code then.
+    result = scenario("""
+from scenario import outcome, record, run
+
+kept = []
+finalised = []
+
+class Callback:
+    def __call__(self):
+        pass
+
+    def __del__(self):
+        finalised.append(outcome(kept[0].label, "late", text="x"))
+
+def compose(ctx, frame, n):
+    kept.append(ctx)
+    ctx.button("b", text="b", on_click=Callback())
+
+run(compose, steps=[["sleep", 0.3]])
+record("finalised", finalised)
+""")
+    assert result.returncode == 0, result.describe()
+    assert result["exit_code"] == 0
+    finalised = result["finalised"]
+    assert finalised, result.describe()
+    assert finalised[-1] == {"raised": "RuntimeError", "message": STALE_CONTEXT}, result.describe()
+
+
+# ---- run_app inside a running application ---------------------------------------
+NESTED_RUN = "run_app 不能在运行中的应用里再次调用: 已有应用在运行"
+
+
+def test_run_app_inside_a_running_app_raises_and_the_app_goes_on(scenario):
+    result = scenario("""
+import _reziz as kav
+from scenario import event, outcome, record, run
+
+inner = []
+
+def nested():
+    event("nested", outcome(kav.run_app, kav.AppConfig(title="inner"), lambda ctx, frame: inner.append(1)))
+
+def compose(ctx, frame, n):
+    if n == 1:
+        nested()
+    event("composed", n)
+    ctx.button("b", text="nest", position=(20, 20), size=(120, 40), on_click=nested)
+    ctx.label("l", text="still running", position=(20, 80))
+
+run(compose, steps=[["wait", "composed", 1], ["click", 80, 40], ["wait", "nested", 2], ["sleep", 0.2]])
+record("inner composed", len(inner))
+""")
+    assert result.returncode == 0, result.describe()
+    assert result["exit_code"] == 0
+    nested = result["nested"]
+    assert len(nested) == 2, result.describe()  # from compose, then from the click's callback
+    assert nested == [{"raised": "RuntimeError", "message": NESTED_RUN}] * 2
+    assert result["inner composed"] == 0
+    assert result["passes"] >= 2  # the click was handled and the app composed again
