@@ -2,7 +2,9 @@
 // composition pass and of a drawn loop iteration.
 //
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1280x1024x24" build/<dir>/bench_host_bench
-// Process CPU time includes every thread (the GL driver's too).
+// Process CPU time includes every thread (the GL driver's too). Drawn frames
+// are counted as buffer swaps: this program defines glfwSwapBuffers itself,
+// which the host's call binds to ahead of libglfw's, and forwards to GLFW's.
 #include <epoxy/gl.h>
 #include <GLFW/glfw3.h>
 #include <dlfcn.h>
@@ -23,6 +25,17 @@ using namespace KAVRYN;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+std::atomic<int> SwappedFrames{0};
+}  // namespace
+
+extern "C" void glfwSwapBuffers(GLFWwindow* window) {
+    using SwapFn = void (*)(GLFWwindow*);
+    static const auto glfwSwap = reinterpret_cast<SwapFn>(dlsym(RTLD_NEXT, "glfwSwapBuffers"));
+    SwappedFrames.fetch_add(1, std::memory_order_relaxed);
+    glfwSwap(window);
+}
+
+namespace {
 
 double ProcessCpuSeconds() {
     rusage usage{};
@@ -35,6 +48,7 @@ struct LoopFigures {
     double wallSeconds = 0.0;
     double cpuSeconds = 0.0;
     int passes = 0;
+    int frames = 0;
 };
 
 // Runs an application for `seconds` after a short settling time and measures
@@ -47,12 +61,14 @@ LoopFigures MeasureLoop(int fps, bool animate, double seconds) {
         while (passes.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const int passesBefore = passes;
+        const int framesBefore = SwappedFrames;
         const double cpuBefore = ProcessCpuSeconds();
         const auto start = Clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         figures.cpuSeconds = ProcessCpuSeconds() - cpuBefore;
         figures.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         figures.passes = passes - passesBefore;
+        figures.frames = SwappedFrames - framesBefore;
         glfwSetWindowShouldClose(ActiveDslWindowState().window, GLFW_TRUE);
         glfwPostEmptyEvent();
     });
@@ -67,8 +83,8 @@ LoopFigures MeasureLoop(int fps, bool animate, double seconds) {
 }
 
 void ReportLoop(const char* name, const LoopFigures& f) {
-    std::printf("%-34s %8.1f ms CPU/s %9.1f passes/s\n", name, 1000.0 * f.cpuSeconds / f.wallSeconds,
-                f.passes / f.wallSeconds);
+    std::printf("%-34s %8.1f ms CPU/s %9.1f passes/s %9.1f frames/s\n", name, 1000.0 * f.cpuSeconds / f.wallSeconds,
+                f.passes / f.wallSeconds, f.frames / f.wallSeconds);
 }
 
 // The host's composition pass with an empty compose function, on a context
@@ -96,6 +112,14 @@ int main() {
     if (auto open = reinterpret_cast<OpenFn>(dlsym(RTLD_DEFAULT, "XOpenDisplay"))) open(nullptr);
 
     MeasureEmptyPass();
+    {
+        // The long idle span: totals, not rates, so a single stray frame shows.
+        constexpr double kIdleSeconds = 10.0;
+        const LoopFigures idle = MeasureLoop(0, false, kIdleSeconds);
+        std::printf("idle window, %.1f s, pointer still: %.3f s CPU (%.2f %%), %d compositions, %d frames drawn\n",
+                    idle.wallSeconds, idle.cpuSeconds, 100.0 * idle.cpuSeconds / idle.wallSeconds, idle.passes,
+                    idle.frames);
+    }
     constexpr double kSeconds = 2.0;
     ReportLoop("idle, fps 0 (waits for events)", MeasureLoop(0, false, kSeconds));
     ReportLoop("idle, fps 60 (wakes every 16.7 ms)", MeasureLoop(60, false, kSeconds));
