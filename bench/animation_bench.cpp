@@ -188,28 +188,43 @@ int main(int argc, char** argv) {
     std::vector<double> quietSeconds;
     for (int i = 0; i < 60; ++i) quietSeconds.push_back(Frame(context, awayX, awayY).seconds);
 
+    // The pointer keeps moving by a pixel while it is in or out of the button,
+    // as a hand does; every frame is then a pointer frame.
     std::vector<double> animSeconds;
     std::vector<std::size_t> repaints;
     double animTotal = 0.0;
     std::size_t idleRepaints = 0;
     int framesPerTransition = 0, transitions = 0;
+    auto transition = [&](float x, float y, bool jitter, bool record) {
+        int frames = 0;
+        for (int n = 0; n < 600; ++n) {
+            const float dx = jitter ? static_cast<float>(n % 2) : 0.0f;
+            const FrameResult frame = Frame(context, x + dx, y);
+            if (frame.repainted == 0 && !frame.animating) break;
+            ++frames;
+            if (!record) continue;
+            animSeconds.push_back(frame.seconds);
+            repaints.push_back(frame.repainted);
+            animTotal += frame.seconds;
+        }
+        return frames;
+    };
     for (int cycle = 0; cycle < cycles; ++cycle) {
         for (const bool over : {true, false}) {
             const float x = over ? overX : awayX, y = over ? overY : awayY;
-            // The pointer moves; frames follow until the button reports that it settled.
-            for (int n = 0; n < 600; ++n) {
-                const FrameResult frame = Frame(context, x, y);
-                if (frame.repainted == 0 && !frame.animating) break;
-                animSeconds.push_back(frame.seconds);
-                repaints.push_back(frame.repainted);
-                animTotal += frame.seconds;
-                if (cycle == 0 && over) ++framesPerTransition;
-            }
+            const int frames = transition(x, y, true, true);
+            if (cycle == 0 && over) framesPerTransition = frames;
             ++transitions;
-            // Settled: one more frame must paint nothing.
+            // Settled: a still frame paints nothing.
             idleRepaints += Frame(context, x, y).repainted;
         }
     }
+
+    // The pointer rests on the button until it settles, then leaves in one move.
+    transition(overX, overY, true, false);
+    for (int i = 0; i < 5; ++i) Frame(context, overX, overY);
+    const int leaveAfterRest = transition(awayX, awayY, false, false);
+    transition(awayX, awayY, true, false);
 
     std::size_t minRepaint = *std::min_element(repaints.begin(), repaints.end());
     std::size_t maxRepaint = *std::max_element(repaints.begin(), repaints.end());
@@ -226,6 +241,8 @@ int main(int argc, char** argv) {
                 animSeconds.size() / animTotal);
     std::printf("  surfaces repainted per frame: min %zu, mean %.2f, max %zu\n", minRepaint, meanRepaint, maxRepaint);
     std::printf("settled frames: %zu repaints over %d frames after each transition\n", idleRepaints, transitions);
+    std::printf("leaving after the pointer rested on the button: %d animating frames (one move, then still)\n",
+                leaveAfterRest);
     std::printf("quiet frame (pointer away, nothing animates): median %.2f ms (%.1f frames/s), %zu repaints\n",
                 Median(quietSeconds) * 1e3, 1.0 / Median(quietSeconds), quiet.repainted);
 
