@@ -39,7 +39,13 @@ void CreateSurfaceTexture(GLuint& texture) {
 // framebuffer around it; new storage invalidates the content. Leaves
 // `targetFbo` bound: the framebuffer the surface is composited into (0 for
 // the window, the enclosing surface's when surfaces are nested).
+// A surface that already has both at the right size needs no GL call at all:
+// on software GL every texture or framebuffer switch costs tens of
+// microseconds, and this runs for every cached node in every frame.
 void PrepareSurface(CachedSurface& surface, int pixelWidth, int pixelHeight, GLuint targetFbo) {
+    const bool ready = surface.texture != 0 && surface.fbo != 0 && pixelWidth == surface.pixelWidth &&
+                       pixelHeight == surface.pixelHeight;
+    if (ready) return;
     if (surface.texture == 0) {
         CreateSurfaceTexture(surface.texture);
     } else {
