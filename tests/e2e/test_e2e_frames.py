@@ -232,6 +232,33 @@ def label_in_text_colour(app, box, light):
     return found if close_to(image.getpixel(extreme), text_colour, 12) else None
 
 
+def test_text_typed_right_after_a_ctrl_shortcut_is_ignored(app):
+    rest_pointer(app)
+    sx, sy, sw, sh = GEOMETRY.SLOW
+    start = len(app.stdout)
+    app.click(sx + sw / 2, sy + sh / 2)
+    app.wait_line("slow True", start=start)
+    try:
+        x, y, w, h = GEOMETRY.INPUT
+        app.click(x + 40, y + h / 2)
+        app.type("abc")
+        app.wait_line(lambda line: line.startswith("change ") and line.endswith("abc'"), "the typed text", start)
+        # Ctrl+A and a "q" (no shortcut letter) sent in one go: with frames of 50 ms the "q"
+        # comes in the shortcut's frame or the next one, and is no typing of the user's.
+        chained = len(app.stdout)
+        app.x.xdotool("keydown", "ctrl", "key", "--delay", 0, "a", "keyup", "ctrl", "type", "--delay", 0, "q")
+        # A focused box keeps frames coming; after a few more the guard is over, and text
+        # typed then replaces the selection as usual.
+        passes = len(compose_calls(app))
+        wait_for(lambda: len(compose_calls(app)) >= passes + 4, message="frames after the shortcut")
+        app.type("y")
+        first = app.wait_line(lambda line: line.startswith("change "), "the next change", chained)
+        assert first == "change 'y'", [line for line in app.stdout[start:] if not COMPOSE.match(line)]
+    finally:
+        app.click(sx + sw / 2, sy + sh / 2)
+        app.wait_line("slow False", start=start)
+
+
 def caret_pixels(app):
     x, y, w, h = GEOMETRY.INPUT
     image = app.grab()
@@ -245,7 +272,7 @@ def test_clicking_elsewhere_unfocuses_the_input_and_hides_its_caret(app):
     start = len(app.stdout)
     app.click(x + 40, y + h / 2)
     app.type("ab")
-    app.wait_line("change 'ab'", start=start)
+    app.wait_line(lambda line: line.startswith("change ") and line.endswith("ab'"), "the typed text", start)
     typed = app.lines("change", start)
     caret = wait_for(lambda: caret_pixels(app), message="the caret to show")
     assert max(px for px, _ in caret) - min(px for px, _ in caret) <= 3   # a thin bar

@@ -1,7 +1,10 @@
 """Composition passes and what they put on screen: compose counts its calls (one
 line each), can be made to raise at the end of every call, switches the palette
 from inside compose, and declares a flex row of panels, a bordered panel, a
-label and an input box at known places."""
+label and an input box at known places. Another checkbox makes every compose
+call slow, so that events sent together reach the app within one or two frames."""
+
+import time
 
 from _app import Sync, emit, run
 
@@ -23,6 +26,8 @@ LABEL_FONT_SIZE = 40
 INPUT = (50, 200, 320, 36)
 RAISING = (500, 60, 22, 22)        # checkbox: compose raises at the end of every call
 LIGHT = (500, 120, 22, 22)         # checkbox: compose switches to the light palette
+SLOW = (500, 180, 22, 22)         # checkbox: every compose call takes SLOW_SECONDS, so frames are long
+SLOW_SECONDS = 0.05
 BLANK = (700, 300)                 # nothing is drawn here: the window background shows
 
 
@@ -34,6 +39,7 @@ class Frames:
         self.want_light = False
         self.light = False
         self.text = ""
+        self.slow = False
 
     def raising_changed(self, checked):
         self.raising = checked
@@ -42,6 +48,10 @@ class Frames:
     def light_changed(self, checked):
         self.want_light = checked
         emit(f"light {checked!r}")
+
+    def slow_changed(self, checked):
+        self.slow = checked
+        emit(f"slow {checked!r}")
 
     def text_changed(self, text):
         self.text = text
@@ -73,7 +83,10 @@ class Frames:
                      position=RAISING[:2], size=RAISING[2:])
         ctx.checkbox("light", checked=self.want_light, on_change=self.light_changed,
                      position=LIGHT[:2], size=LIGHT[2:])
+        ctx.checkbox("slow", checked=self.slow, on_change=self.slow_changed, position=SLOW[:2], size=SLOW[2:])
         self.sync.declare(ctx)
+        if self.slow:
+            time.sleep(SLOW_SECONDS)
         if self.raising:
             emit(f"compose {self.calls} raises")
             raise ValueError(f"compose call {self.calls} failed on purpose")
