@@ -94,18 +94,17 @@ void UIContext::update() {
     const bool pointerOnly = !inputFrame && State.mouseMoved;
 
     // The node hit last time runs once more so that it sees the pointer leave.
+    // Every frame remembers the node under the pointer, not only pointer-only
+    // ones: a button hovered during a click or an animation must still see the
+    // pointer leave it in the next pointer-only frame, or it stays highlighted.
     pointerTargets.clear();
+    UINode* hit = findPointerHit();
     if (pointerOnly) {
-        UINode* hit = findPointerHit();
         pointerTargets = lastPointerTargets;
-        lastPointerTargets.clear();
-        if (hit) {
-            pointerTargets.push_back(hit);
-            lastPointerTargets.push_back(hit);
-        }
-    } else {
-        lastPointerTargets.clear();
+        if (hit) pointerTargets.push_back(hit);
     }
+    lastPointerTargets.clear();
+    if (hit) lastPointerTargets.push_back(hit);
 
     LayerMarks marks;
     for (auto it = drawOrder.rbegin(); it != drawOrder.rend(); ++it) {

@@ -163,17 +163,25 @@ TEST_F(Dispatch, PointerOnlyFrameUpdatesTheHitNodeAndThePreviousTarget) {
     EXPECT_TRUE(updateWithPointerMovedTo(150, 60).empty());
 }
 
-TEST_F(Dispatch, FrameThatIsNotPointerOnlyForgetsThePreviousTarget) {
+// A quiet or input frame in between must not make the node under the
+// pointer miss the pointer leaving it (a hover highlight would stay on).
+TEST_F(Dispatch, NodeUnderThePointerInAnyFrameSeesThePointerLeave) {
     threeBoxesInARow();
+    auto frameWithPointerStill = [&](bool pressed) {
+        State.clearFrameInput();  // the pointer stays where it is
+        State.mousePressed = pressed;
+        return runUpdate();
+    };
     updateWithPointerMovedTo(50, 50);
-    QuietInput();
-    EXPECT_TRUE(runUpdate().empty());
-    EXPECT_EQ(updateWithPointerMovedTo(250, 50), (Ids{"B"}));
+    EXPECT_TRUE(frameWithPointerStill(false).empty());
+    EXPECT_EQ(Sorted(updateWithPointerMovedTo(250, 50)), Sorted(Ids{"A", "B"}));
 
-    QuietInput();
-    State.mousePressed = true;
-    EXPECT_EQ(runUpdate().size(), 3u);
-    EXPECT_EQ(updateWithPointerMovedTo(450, 50), (Ids{"C"}));
+    EXPECT_EQ(frameWithPointerStill(true).size(), 3u);
+    EXPECT_EQ(Sorted(updateWithPointerMovedTo(450, 50)), Sorted(Ids{"B", "C"}));
+
+    frameWithPointerStill(false);
+    EXPECT_EQ(updateWithPointerMovedTo(150, 50), (Ids{"C"}));  // onto nothing
+    EXPECT_TRUE(updateWithPointerMovedTo(150, 60).empty());
 }
 
 TEST_F(Dispatch, LaterDeclaredNodeIsHitUnlessDisabledOrInvisible) {
