@@ -97,6 +97,7 @@ void ApplyTheme(Theme& theme, const Color& fallback, const py::object& backgroun
     if (CurrentTheme != &theme) {
         CurrentTheme = &theme;
         Renderer::InvalidateAll();
+        Renderer::RepaintAllCachedSurfaces();
         Renderer::RequestRepaint(0.08f);
     }
 
@@ -109,6 +110,7 @@ void ApplyTheme(Theme& theme, const Color& fallback, const py::object& backgroun
     theme.background = wanted;
     if (makeOpaque) glfwSetWindowOpacity(window, 1.0f);
     Renderer::InvalidateAll();
+    Renderer::RepaintAllCachedSurfaces();
     Renderer::RequestRepaint(0.08f);
 }
 

@@ -48,6 +48,10 @@ void CompositeLayers(const Color& clearColor);
 void DrawCachedSurface(const std::string& key, const RectFrame& bounds, bool forceRedraw,
                        const std::function<void()>& draw);
 void ReleaseCachedSurface(const std::string& key);
+// Marks every cached surface stale so that each is painted again the next
+// time it is drawn. Nodes read palette colours while they paint, so a palette
+// change reaches nodes whose declaration did not change only this way.
+void RepaintAllCachedSurfaces();
 
 // ---- text (sizes are a scale of the 24 px base size: font size / 24) ----
 bool RegisterFontSource(const std::string& path, float pixelHeight, bool useSdf);

@@ -198,6 +198,10 @@ void DrawCachedSurface(const std::string& key, const RectFrame& bounds, bool for
     CurrentActiveProgram = 0;
 }
 
+void RepaintAllCachedSurfaces() {
+    for (auto& entry : CachedSurfaces) entry.second.valid = false;
+}
+
 void ReleaseCachedSurface(const std::string& key) {
     auto it = CachedSurfaces.find(key);
     if (it == CachedSurfaces.end()) return;

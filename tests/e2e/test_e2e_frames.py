@@ -199,12 +199,7 @@ def ink_box(image, region, background):
     return (min(xs), min(ys), max(xs) + 1, max(ys) + 1), ink
 
 
-@pytest.mark.parametrize("light", [
-    False,
-    pytest.param(True, marks=pytest.mark.xfail(
-        strict=True, reason="a palette switch does not repaint the cached surfaces of unchanged nodes: "
-                            "the label keeps the dark palette's white text")),
-])
+@pytest.mark.parametrize("light", [False, True])
 def test_a_labels_glyphs_lie_in_their_measured_box_in_the_themes_text_colour(app, light):
     box = expected_label_box()
     tolerance = 2                                  # hinting and kerning in FreeType, none in the framework

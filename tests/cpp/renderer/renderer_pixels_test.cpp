@@ -617,6 +617,34 @@ TEST_F(RendererPixels, MovedSurfaceShowsTheSamePictureWithoutRepainting) {
     EXPECT_EQ(paints, 2) << "forced repaint";
 }
 
+// A palette switch changes colours that nodes read while painting; every
+// surface must then be painted again, once, with what the paint draws now.
+TEST_F(RendererPixels, SurfacesMarkedStaleArePaintedAgainOnce) {
+    Color fill{0.9f, 0.5f, 0.1f, 1};
+    int paints = 0;
+    auto paint = [&] {
+        ++paints;
+        Renderer::DrawRect(20, 20, 60, 40, Solid(fill, 6));
+    };
+    const RectFrame bounds{20, 20, 60, 40};
+    StartFrame();
+    Renderer::DrawCachedSurface("themed", bounds, false, paint);
+    Renderer::DrawCachedSurface("other", {100, 20, 60, 40}, false, paint);
+    ASSERT_EQ(paints, 2);
+
+    fill = Color{0.1f, 0.3f, 0.9f, 1};
+    Renderer::RepaintAllCachedSurfaces();
+    StartFrame();
+    Renderer::DrawCachedSurface("themed", bounds, false, paint);
+    Renderer::DrawCachedSurface("other", {100, 20, 60, 40}, false, paint);
+    EXPECT_EQ(paints, 4);
+    EXPECT_LE(MaxDiff(ReadWindow().at(50, 40), ToRgb(fill)), kLevel) << "the new colour is shown";
+
+    StartFrame();
+    Renderer::DrawCachedSurface("themed", bounds, false, paint);
+    EXPECT_EQ(paints, 4) << "painted again only once";
+}
+
 TEST_F(RendererPixels, SurfaceCompositesLikeALiveDrawEvenWhenTranslucent) {
     RectStyle style = Solid(Color{0.2f, 0.7f, 0.3f, 0.5f}, 12);
     style.shadowBlur = 6;
