@@ -35,6 +35,9 @@ using namespace std::chrono_literals;
 // Xlib is reached through the copy GLFW loaded.
 class KeepDisplayOpen : public ::testing::Environment {
 public:
+    // A death-test child runs SetUp but leaves through exit() without
+    // TearDown; the connection is closed when GoogleTest deletes us instead.
+    ~KeepDisplayOpen() override { TearDown(); }
     void SetUp() override {
         using OpenFn = void* (*)(const char*);
         if (auto open = reinterpret_cast<OpenFn>(dlsym(RTLD_DEFAULT, "XOpenDisplay"))) display_ = open(nullptr);
