@@ -29,6 +29,31 @@ else
   failed+=("C++ build")
 fi
 
+# The same C++ tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Every report ends its test program with a failure, so any finding fails ctest.
+# Mesa unloads its llvmpipe driver when the last GL display closes; what the
+# driver still held then looks leaked and cannot even be attributed to a
+# library. Preloading the driver keeps it resident so its memory stays
+# reachable (the preload sits before the ASan runtime, hence
+# verify_asan_link_order=0). tests/lsan.supp names third-party libraries only.
+stage "C++ tests with AddressSanitizer and UndefinedBehaviorSanitizer (build/sanitize)"
+sanitize_start=$SECONDS
+gl_driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)
+if cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DKAVRYN_BUILD_TESTS=ON -DKAVRYN_BUILD_MODULE=OFF -DKAVRYN_BUILD_BENCH=OFF \
+      -DKAVRYN_SANITIZE=ON >/dev/null &&
+   cmake --build build/sanitize -j "$JOBS"; then
+  (export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:verify_asan_link_order=0:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1"
+   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+   cd build/sanitize &&
+     "${XVFB[@]}" env ${gl_driver:+LD_PRELOAD="$gl_driver"} ctest --output-on-failure -j "$JOBS") ||
+    failed+=("ctest (sanitizers)")
+else
+  failed+=("C++ build (sanitizers)")
+fi
+echo "sanitizer stage: $((SECONDS - sanitize_start)) s"
+
 # pytest's exit status 5 means that it collected no test: not a failure here.
 run_pytest() {
   local venv=$1
