@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test of the project:
 #   - the C++ tests and benchmarks (CMake, build/tests), ctest on a virtual X screen;
+#   - the C++ tests again with AddressSanitizer and UndefinedBehaviorSanitizer
+#     (build/sanitize);
 #   - the Python tests (tests/python) and the end-to-end tests (tests/e2e) with
 #     the default python3 (.venv), and again with CPython 3.12 (.venv312) when
 #     pyenv provides one.
