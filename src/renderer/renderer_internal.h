@@ -100,6 +100,11 @@ GLuint CreateProgram(const char* vertexShaderSource, const char* fragmentShaderS
 // Binds `program` unless it is CurrentActiveProgram, and records it.
 void UseProgramIfNeeded(GLuint program);
 
+// Sampling of every texture the renderer makes, set on the bound texture:
+// linear filtering (`minFilter` for minification) and edges clamped, so
+// nothing bleeds in from the opposite side of a glyph, surface or backdrop.
+void SetLinearClampSampling(GLint minFilter = GL_LINEAR);
+
 // The renderer's one blend mode; call it instead of glBlendFunc. Colour is
 // blended by source alpha; the alpha channel accumulates coverage
 // (GL_ONE, GL_ONE_MINUS_SRC_ALPHA), so an offscreen surface that starts

@@ -82,10 +82,7 @@ void CaptureBlurredRect(const RectFrame& bounds, const RectStyle& style) {
     }
     if (CachedBlurTexture == 0) glGenTextures(1, &CachedBlurTexture);
     glBindTexture(GL_TEXTURE_2D, CachedBlurTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SetLinearClampSampling();
     if (px.width != CachedBlurTextureW || px.height != CachedBlurTextureH) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, px.width, px.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         CachedBlurTextureW = px.width;

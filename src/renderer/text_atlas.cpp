@@ -1,6 +1,7 @@
 // Shelf packing of glyph images into shared single-channel pages.
 #include <vector>
 
+#include "renderer/renderer_internal.h"
 #include "renderer/text_internal.h"
 
 namespace KAVRYN {
@@ -20,10 +21,7 @@ GlyphAtlasPage CreatePage(int size) {
     glBindTexture(GL_TEXTURE_2D, page.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, zeros.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    SetLinearClampSampling();
     glBindTexture(GL_TEXTURE_2D, 0);
     return page;
 }
