@@ -111,9 +111,9 @@ def build_noop_module():
 
 
 def load_noop(path):
-    spec = importlib.util.spec_from_file_location("_noop_context", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("_noop_context", path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
