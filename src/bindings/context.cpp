@@ -37,19 +37,12 @@ void apply_layout_props(UIContext::LayoutBuilder& builder, const py::object& pos
     }
     if (!flex.is_none()) info.flex = clamp_non_negative(parse_float(flex));
     if (!margin.is_none()) {
-        const Sides s = parse_sides(margin, "margin");
-        info.marginLeft = s.left;
-        info.marginTop = s.top;
-        info.marginRight = s.right;
-        info.marginBottom = s.bottom;
+        parse_sides(margin, "margin").storeInto(info.marginLeft, info.marginTop, info.marginRight, info.marginBottom);
     }
     if (!gap.is_none()) state.gap = clamp_non_negative(parse_float(gap));
     if (!padding.is_none()) {
-        const Sides s = parse_sides(padding, "padding");
-        state.paddingLeft = s.left;
-        state.paddingTop = s.top;
-        state.paddingRight = s.right;
-        state.paddingBottom = s.bottom;
+        parse_sides(padding, "padding")
+            .storeInto(state.paddingLeft, state.paddingTop, state.paddingRight, state.paddingBottom);
     }
     if (!justifyContent.is_none()) state.justifyContent = justifyContent.cast<MainAxisAlignment>();
     if (!alignItems.is_none()) state.alignItems = alignItems.cast<CrossAxisAlignment>();

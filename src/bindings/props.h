@@ -31,6 +31,13 @@ inline float clamp_non_negative(float value) { return value > 0.0f ? value : 0.0
 // clamped to >= 0. `name` ("margin", "padding") goes into the length message.
 struct Sides {
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+
+    void storeInto(float& outLeft, float& outTop, float& outRight, float& outBottom) const {
+        outLeft = left;
+        outTop = top;
+        outRight = right;
+        outBottom = bottom;
+    }
 };
 Sides parse_sides(const pybind11::handle& value, const char* name);
 
