@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "context/ui_context.h"
-#include "host/state.h"
+#include "input/state.h"
 #include "renderer/renderer.h"
 #include "support/gl_context.h"
 #include "widgets/button.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "context/ui_context.h"
-#include "host/state.h"
+#include "input/state.h"
 #include "support/test_node.h"
 
 using namespace KAVRYN;

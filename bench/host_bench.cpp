@@ -18,7 +18,7 @@
 #include "context/ui_context.h"
 #include "host/app.h"
 #include "host/composition_pass.h"
-#include "host/state.h"
+#include "input/state.h"
 #include "renderer/renderer.h"
 
 using namespace KAVRYN;

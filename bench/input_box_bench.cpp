@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "host/state.h"
+#include "input/state.h"
 #include "renderer/renderer.h"
 #include "support/gl_context.h"
 #include "widgets/input_box.h"

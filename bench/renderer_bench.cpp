@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "host/state.h"
+#include "input/state.h"
 #include "renderer/geometry.h"
 #include "renderer/renderer.h"
 #include "renderer/renderer_internal.h"

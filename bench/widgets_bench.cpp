@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "host/state.h"
+#include "input/state.h"
 #include "renderer/renderer.h"
 #include "support/gl_context.h"
 #include "widgets/button.h"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test of the project:
+#   - the include ladder check (no subsystem includes one above it);
 #   - the C++ tests and benchmarks (CMake, build/tests), ctest on a virtual X screen;
 #   - the C++ tests again with AddressSanitizer and UndefinedBehaviorSanitizer
 #     (build/sanitize);
@@ -21,6 +22,9 @@ stage() { printf '\n==== %s ====\n' "$*"; }
 
 stage "setup (.venv, $(python3 --version 2>&1))"
 scripts/setup.sh || { echo "setup failed" >&2; exit 1; }
+
+stage "include ladder (scripts/check_layers.py)"
+python3 scripts/check_layers.py || failed+=("include ladder")
 
 stage "C++ tests and benchmarks (build/tests)"
 if cmake -S . -B build/tests -G Ninja -DCMAKE_BUILD_TYPE=Release \

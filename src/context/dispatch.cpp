@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "context/ui_context.h"
-#include "host/state.h"
+#include "input/state.h"
 #include "renderer/renderer.h"
 
 namespace KAVRYN {

@@ -19,7 +19,8 @@
 #include "host/display_metrics.h"
 #include "host/input_callbacks.h"
 #include "host/platform.h"
-#include "host/state.h"
+#include "host/glfw_platform_services.h"
+#include "input/state.h"
 #include "renderer/renderer.h"
 
 namespace KAVRYN {
@@ -137,6 +138,7 @@ void RunFrameLoop(GLFWwindow* window, UIContext& context, const std::string& pag
 }
 
 void ReleaseWindow(GLFWwindow* window) {
+    InstallPlatformServices(nullptr);
     ActiveDslWindowState().window = nullptr;
     glfwDestroyWindow(window);
     glfwTerminate();
@@ -185,6 +187,7 @@ int RunDslApp(const DslAppConfig& config, const ComposeFunction& compose) {
     if (CurrentTheme && CurrentTheme->background.a >= 0.999f) glfwSetWindowOpacity(window, 1.0f);
 
     glfwMakeContextCurrent(window);
+    InstallPlatformServices(&GlfwPlatformServices::Instance());
     const double frameBudget = config.fps >= 1 ? 1.0 / static_cast<double>(config.fps) : 0.0;
     glfwSwapInterval(config.fps >= 1 ? 0 : 1);
     glfwSetWindowUserPointer(window, &metrics);

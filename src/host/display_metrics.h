@@ -6,7 +6,7 @@
 // platform that reports one but not the other still gets crisp output.
 #pragma once
 
-#include "host/state.h"
+#include "input/state.h"
 
 namespace KAVRYN {
 

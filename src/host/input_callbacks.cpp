@@ -4,7 +4,7 @@
 #include <GLFW/glfw3.h>
 
 #include "host/display_metrics.h"
-#include "host/state.h"
+#include "input/state.h"
 #include "renderer/renderer.h"
 #include "renderer/utf8.h"
 

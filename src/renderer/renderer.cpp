@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "host/state.h"
+#include "input/state.h"
 #include "renderer/embedded_shaders.h"
 #include "renderer/geometry.h"
 #include "renderer/renderer_internal.h"

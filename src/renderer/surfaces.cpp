@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/state.h"
+#include "input/state.h"
 #include "renderer/geometry.h"
 #include "renderer/renderer.h"
 #include "renderer/renderer_internal.h"

@@ -10,9 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include <GLFW/glfw3.h>
-
-#include "host/state.h"
+#include "input/platform_services.h"
+#include "input/state.h"
 #include "renderer/renderer.h"
 #include "style/animation.h"
 
@@ -36,21 +35,6 @@ float CharWidth(const std::string& text, int begin, int end, float scale) {
 }
 
 bool KeyDownOrPressed(int key) { return State.keys[key] || State.keysPressed[key]; }
-
-// The clipboard belongs to the window whose context is current; without one
-// there is no clipboard and both calls do nothing.
-bool ReadClipboard(std::string& out) {
-    GLFWwindow* window = glfwGetCurrentContext();
-    if (!window) return false;
-    const char* content = glfwGetClipboardString(window);
-    if (!content) return false;
-    out = content;
-    return true;
-}
-
-void WriteClipboard(const std::string& content) {
-    if (GLFWwindow* window = glfwGetCurrentContext()) glfwSetClipboardString(window, content.c_str());
-}
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/state.h"
+#include "input/state.h"
 #include "renderer/renderer.h"
 
 namespace KAVRYN {

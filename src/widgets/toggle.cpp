@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/state.h"
+#include "input/state.h"
 #include "renderer/renderer.h"
 #include "style/animation.h"
 #include "widgets/node.h"

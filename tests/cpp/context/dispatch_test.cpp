@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "context/ui_context.h"
-#include "host/state.h"
+#include "input/state.h"
 #include "support/test_node.h"
 
 namespace KAVRYN {

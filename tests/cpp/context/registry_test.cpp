@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "context/ui_context.h"
-#include "host/state.h"
+#include "input/state.h"
 #include "renderer/renderer_internal.h"
 #include "support/test_node.h"
 

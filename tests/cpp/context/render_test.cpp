@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "context/ui_context.h"
-#include "host/state.h"
+#include "input/state.h"
 #include "renderer/renderer.h"
 #include "support/gl_context.h"
 #include "support/test_node.h"

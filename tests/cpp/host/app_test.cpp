@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "context/ui_context.h"
-#include "host/state.h"
+#include "input/state.h"
 #include "renderer/renderer.h"
 #include "style/types.h"
 

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "host/display_metrics.h"
-#include "host/state.h"
+#include "input/state.h"
 #include "support/gl_context.h"
 
 namespace KAVRYN {

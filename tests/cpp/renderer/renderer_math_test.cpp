@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "host/state.h"
+#include "input/state.h"
 #include "renderer/geometry.h"
 #include "renderer/renderer.h"
 #include "renderer/renderer_internal.h"

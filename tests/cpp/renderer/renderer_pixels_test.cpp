@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "host/state.h"
+#include "input/state.h"
 #include "renderer/renderer.h"
 #include "renderer/renderer_internal.h"
 #include "support/gl_context.h"

@@ -1,7 +1,7 @@
 // Repaint scheduling and layer invalidation: pure state, no GL.
 #include <gtest/gtest.h>
 
-#include "host/state.h"
+#include "input/state.h"
 #include "renderer/renderer.h"
 #include "renderer/renderer_internal.h"
 

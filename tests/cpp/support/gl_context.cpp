@@ -6,7 +6,8 @@
 #include <chrono>
 #include <thread>
 
-#include "host/state.h"
+#include "host/glfw_platform_services.h"
+#include "input/state.h"
 
 namespace KAVRYN::Testing {
 
@@ -39,6 +40,7 @@ HiddenGlWindow::HiddenGlWindow(int width, int height) : width_(width), height_(h
     if (!window_) return;
     glfwMakeContextCurrent(window_);
     glfwSwapInterval(0);
+    InstallPlatformServices(&GlfwPlatformServices::Instance());
     State.screenWidth = static_cast<float>(width);
     State.screenHeight = static_cast<float>(height);
     State.framebufferWidth = static_cast<float>(width);
@@ -51,6 +53,7 @@ HiddenGlWindow::HiddenGlWindow(int width, int height) : width_(width), height_(h
 
 HiddenGlWindow::~HiddenGlWindow() {
     if (!window_) return;
+    InstallPlatformServices(nullptr);
     glfwDestroyWindow(window_);
     glfwTerminate();
 }

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "context/ui_context.h"
-#include "host/state.h"
+#include "input/state.h"
 #include "support/test_node.h"
 #include "widgets/button_style.h"
 #include "widgets/node.h"

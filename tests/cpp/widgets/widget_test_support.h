@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/state.h"
+#include "input/state.h"
 #include "renderer/renderer.h"
 #include "style/types.h"
 #include "support/gl_context.h"

@@ -1,4 +1,4 @@
-#include "host/state.h"
+#include "input/state.h"
 
 namespace KAVRYN {
 
