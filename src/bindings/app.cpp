@@ -60,6 +60,26 @@ struct ComposeAdapter {
     }
 };
 
+// A window title: a str, or bytes holding valid UTF-8; anything else is
+// refused when set (TypeError, UnicodeEncodeError for lone surrogates,
+// UnicodeDecodeError for invalid bytes), so the record always holds UTF-8
+// and repr() cannot fail.
+std::string Utf8Title(const py::handle& value) {
+    PyObject* object = value.ptr();
+    if (PyBytes_Check(object) || PyByteArray_Check(object)) {
+        std::string bytes = py::reinterpret_borrow<py::object>(value).cast<std::string>();
+        PyObject* decoded = PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), nullptr);
+        if (decoded == nullptr) throw py::error_already_set();
+        Py_DECREF(decoded);
+        return bytes;
+    }
+    if (!PyUnicode_Check(object)) throw py::type_error("title: expected a str, got " + std::string(Py_TYPE(object)->tp_name));
+    Py_ssize_t size = 0;
+    const char* utf8 = PyUnicode_AsUTF8AndSize(object, &size);
+    if (utf8 == nullptr) throw py::error_already_set();
+    return std::string(utf8, static_cast<std::size_t>(size));
+}
+
 int PyRunApp(const PyAppConfig& config, py::function compose) {
     // The host would refuse too, but only with -1: the caller, running inside
     // the first application, deserves an exception it can see.
@@ -87,7 +107,7 @@ Color ThemeBackground(const py::object& background, const Color& fallback) {
     if (background.is_none()) return fallback;
     const bool colorTuple = py::isinstance<py::tuple>(background) &&
                             (py::len(background) == 3 || py::len(background) == 4);
-    if (colorTuple || py::isinstance<Color>(background)) return parse_color(background);
+    if (colorTuple || py::isinstance<Color>(background)) return parse_color(background, "background");
     return Color(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
@@ -118,12 +138,15 @@ void ApplyTheme(Theme& theme, const Color& fallback, const py::object& backgroun
 
 void bind_app(py::module_& m) {
     py::class_<PyAppConfig>(m, "AppConfig", "应用配置")
-        .def(py::init([](std::string title, int width, int height, std::string pageId, int fps, bool darkTitleBar) {
-                 return PyAppConfig{std::move(title), width, height, std::move(pageId), fps, darkTitleBar};
+        .def(py::init([](const py::object& title, int width, int height, std::string pageId, int fps,
+                         bool darkTitleBar) {
+                 return PyAppConfig{Utf8Title(title), width, height, std::move(pageId), fps, darkTitleBar};
              }),
              py::arg("title") = "KAV-RYN App", py::arg("width") = 960, py::arg("height") = 640,
              py::arg("page_id") = "app", py::arg("fps") = 0, py::arg("dark_title_bar") = true)
-        .def_readwrite("title", &PyAppConfig::title)
+        .def_property(
+            "title", [](const PyAppConfig& c) { return c.title; },
+            [](PyAppConfig& c, const py::object& title) { c.title = Utf8Title(title); })
         .def_readwrite("width", &PyAppConfig::width)
         .def_readwrite("height", &PyAppConfig::height)
         .def_readwrite("page_id", &PyAppConfig::page_id)

@@ -1,5 +1,6 @@
 // The UIContext class and its row/column layout methods.
 #include <exception>
+#include <stdexcept>
 
 #include <pybind11/pybind11.h>
 
@@ -14,50 +15,76 @@ namespace py = pybind11;
 namespace KAVRYN {
 namespace {
 
-// Writes the keyword arguments into a freshly created layout in the fixed
-// order position, size, flex, margin, gap, padding, justify_content,
-// align_items; `None` is skipped and the first invalid value raises.
-void apply_layout_props(UIContext::LayoutBuilder& builder, const py::object& position, const py::object& size,
-                        const py::object& flex, const py::object& margin, const py::object& gap,
-                        const py::object& padding, const py::object& justifyContent,
-                        const py::object& alignItems) {
-    UIContext::LayoutState& state = *builder.state;
-    LayoutBuildInfo& info = state.info;
+// The keyword values of row/column, converted before the layout exists.
+struct LayoutValues {
+    LayoutBuildInfo info;
+    float gap = 0.0f;
+    Sides padding;
+    MainAxisAlignment justifyContent = MainAxisAlignment::Start;
+    CrossAxisAlignment alignItems = CrossAxisAlignment::Auto;
+};
+
+// Reads the keyword arguments in the fixed order position, size, flex,
+// margin, gap, padding, justify_content, align_items; `None` is skipped and
+// the first invalid value raises.
+LayoutValues ParseLayoutValues(const py::object& position, const py::object& size, const py::object& flex,
+                               const py::object& margin, const py::object& gap, const py::object& padding,
+                               const py::object& justifyContent, const py::object& alignItems) {
+    LayoutValues values;
+    LayoutBuildInfo& info = values.info;
     if (!position.is_none()) {
-        const auto xy = parse_float_pair(position);
+        const auto xy = parse_float_pair(position, "position");
         info.x = xy.first;
         info.y = xy.second;
         info.hasX = info.hasY = true;
     }
     if (!size.is_none()) {
-        const auto wh = parse_float_pair(size);
+        const auto wh = parse_float_pair(size, "size");
         info.width = wh.first;
         info.height = wh.second;
         info.hasWidth = info.hasHeight = true;
     }
-    if (!flex.is_none()) info.flex = clamp_non_negative(parse_float(flex));
+    if (!flex.is_none()) info.flex = clamp_non_negative(parse_float(flex, "flex"));
     if (!margin.is_none()) {
         parse_sides(margin, "margin").storeInto(info.marginLeft, info.marginTop, info.marginRight, info.marginBottom);
     }
-    if (!gap.is_none()) state.gap = clamp_non_negative(parse_float(gap));
-    if (!padding.is_none()) {
-        parse_sides(padding, "padding")
-            .storeInto(state.paddingLeft, state.paddingTop, state.paddingRight, state.paddingBottom);
+    if (!gap.is_none()) values.gap = clamp_non_negative(parse_float(gap, "gap"));
+    if (!padding.is_none()) values.padding = parse_sides(padding, "padding");
+    if (!justifyContent.is_none()) {
+        values.justifyContent = parse_enum<MainAxisAlignment>(justifyContent, "justify_content", "a MainAxisAlignment");
     }
-    if (!justifyContent.is_none()) state.justifyContent = justifyContent.cast<MainAxisAlignment>();
-    if (!alignItems.is_none()) state.alignItems = alignItems.cast<CrossAxisAlignment>();
+    if (!alignItems.is_none()) {
+        values.alignItems = parse_enum<CrossAxisAlignment>(alignItems, "align_items", "a CrossAxisAlignment");
+    }
+    return values;
 }
 
-// row/column: create, configure, open, run the content, close. A failing
-// argument raises before the layout is opened (it is then simply discarded
-// with the pass's other layouts); an exception inside `content` is reported
-// and swallowed so the layout is always closed.
-void py_layout(UIContext& context, FlexDirection direction, const py::function& content, const py::object& position,
-               const py::object& size, const py::object& flex, const py::object& margin, const py::object& gap,
-               const py::object& padding, const py::object& justifyContent, const py::object& alignItems) {
+// The context of a handle that may declare now; RuntimeError otherwise.
+UIContext& DeclaringContext(const ContextHandle& handle) {
+    UIContext& context = handle.get();
+    if (const char* refusal = context.declarationRefusal()) throw std::runtime_error(refusal);
+    return context;
+}
+
+// row/column: convert, then create, configure, open, run the content, close.
+// A failing argument raises before the layout exists; an exception inside
+// `content` is reported and swallowed so the layout is always closed.
+void py_layout(const ContextHandle& handle, FlexDirection direction, const py::function& content,
+               const py::object& position, const py::object& size, const py::object& flex, const py::object& margin,
+               const py::object& gap, const py::object& padding, const py::object& justifyContent,
+               const py::object& alignItems) {
+    UIContext& context = DeclaringContext(handle);
+    LayoutValues values;
+    {
+        const UIContext::DeclarationScope converting(context);
+        values = ParseLayoutValues(position, size, flex, margin, gap, padding, justifyContent, alignItems);
+    }
     UIContext::LayoutState* layout = context.createLayout(direction);
-    UIContext::LayoutBuilder builder{&context, layout};
-    apply_layout_props(builder, position, size, flex, margin, gap, padding, justifyContent, alignItems);
+    layout->info = values.info;
+    layout->gap = values.gap;
+    values.padding.storeInto(layout->paddingLeft, layout->paddingTop, layout->paddingRight, layout->paddingBottom);
+    layout->justifyContent = values.justifyContent;
+    layout->alignItems = values.alignItems;
 
     context.beginLayout(layout);
     try {
@@ -75,7 +102,7 @@ void BindLayoutMethod(py::class_<ContextHandle>& cls, const char* name, const ch
         [](const ContextHandle& handle, const py::function& content, const py::object& position, const py::object& size,
            const py::object& flex, const py::object& margin, const py::object& gap, const py::object& padding,
            const py::object& justifyContent, const py::object& alignItems) {
-            py_layout(handle.get(), Direction, content, position, size, flex, margin, gap, padding, justifyContent,
+            py_layout(handle, Direction, content, position, size, flex, margin, gap, padding, justifyContent,
                       alignItems);
         },
         doc, py::arg("content"), py::arg("position") = py::none(), py::arg("size") = py::none(),

@@ -22,6 +22,8 @@ void EraseValue(std::vector<T>& values, const T& value) {
 // ---- build cycle ----
 
 void UIContext::begin(const std::string& page) {
+    composing = false;  // eviction below releases callbacks: no declaration meanwhile
+    destroyRetiredNodes();
     pageId = page;
     ++buildCounter;
 
@@ -30,6 +32,7 @@ void UIContext::begin(const std::string& page) {
         const UINode& node = *entry->second;
         if (node.lastSeenBuild == 0 || buildCounter - node.lastSeenBuild > kEvictionAge) {
             Renderer::ReleaseCachedSurface(node.id);
+            retiredNodes.push_back(std::move(entry->second));
             entry = nodes.erase(entry);
             deletedAny = true;
         } else {
@@ -50,9 +53,13 @@ void UIContext::begin(const std::string& page) {
     layoutStack.clear();
     structureChanged = false;
     recomposePending = false;
+    destroyRetiredNodes();
+    composing = true;
+    composingThread = std::this_thread::get_id();
 }
 
 void UIContext::end() {
+    composing = false;
     LayerMarks marks;
     for (const UINode* node : buildOrder) {
         if (node->dirty && !paintsNothing(*node)) marks.mark(node->primitive.layer);
@@ -74,6 +81,27 @@ void UIContext::end() {
     }
     marks.invalidate();
     if (marks.any() || structureChanged) Renderer::RequestRepaint(0.0f);
+    destroyRetiredNodes();
+}
+
+const char* UIContext::declarationRefusal() const {
+    if (!composing) return "UIContext 的组件方法只能在 compose 回调执行期间调用 (组件回调、__del__ 和 compose 之外都不行)";
+    if (std::this_thread::get_id() != composingThread) return "UIContext 的组件方法只能在运行 compose 的线程中调用";
+    if (openDeclarations > 0) return "UIContext 的组件方法不能在另一个组件的声明过程中调用 (例如在参数的 __float__ 或 __del__ 中)";
+    return nullptr;
+}
+
+void UIContext::destroyRetiredNodes() {
+    // Destroying a node may run code that asks for a declaration; the flag
+    // set by the caller refuses it, and a vector swapped out first cannot
+    // change under the loop.
+    while (!retiredNodes.empty()) {
+        std::vector<std::unique_ptr<UINode>> retiring;
+        retiring.swap(retiredNodes);
+        ++openDeclarations;
+        retiring.clear();
+        --openDeclarations;
+    }
 }
 
 bool UIContext::consumeRecomposeRequest() {
@@ -93,11 +121,18 @@ bool UIContext::wantsContinuousUpdate() const {
 // ---- registry ----
 
 std::string UIContext::fullId(const std::string& localId) const {
-    if (pageId.empty()) return localId;
     std::string key;
-    key.reserve(pageId.size() + 1 + localId.size());
-    key.append(pageId).append(1, '.').append(localId);
-    return key;
+    return fullIdInto(key, localId);
+}
+
+const std::string& UIContext::fullIdInto(std::string& out, const std::string& localId) const {
+    if (pageId.empty()) {
+        out.assign(localId);
+        return out;
+    }
+    out.clear();
+    out.append(pageId).append(1, '.').append(localId);
+    return out;
 }
 
 UINode* UIContext::findNode(const std::string& key) const {
@@ -117,7 +152,10 @@ void UIContext::redeclare(UINode& node) {
 UINode& UIContext::adoptNode(const std::string& key, std::unique_ptr<UINode> node) {
     structureChanged = true;
     std::unique_ptr<UINode>& slot = nodes[key];
-    if (slot) forgetNode(slot.get());
+    if (slot) {
+        forgetNode(slot.get());
+        retiredNodes.push_back(std::move(slot));
+    }
     slot = std::move(node);
     redeclare(*slot);
     return *slot;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -38,12 +39,6 @@ public:
         std::vector<LayoutItem> items;
     };
 
-    // Writes the fields of a freshly created layout (used by the bindings).
-    struct LayoutBuilder {
-        UIContext* context = nullptr;
-        LayoutState* state = nullptr;
-    };
-
     UIContext() = default;
     UIContext(const UIContext&) = delete;
     UIContext& operator=(const UIContext&) = delete;
@@ -54,6 +49,29 @@ public:
     bool consumeRecomposeRequest();
     void requestVisualRefresh(float seconds);
     bool wantsContinuousUpdate() const;
+
+    // ---- declaration guard ----
+    // Why a declaration may not start now, or nullptr when it may: only
+    // between begin() and end(), on the thread that called begin(), and not
+    // while another declaration is being applied (code run by a value's
+    // conversion or by a released callback would otherwise declare into a
+    // node being built, or walk a registry being changed).
+    const char* declarationRefusal() const;
+    // Marks one declaration in progress for its lifetime (see above).
+    class DeclarationScope {
+    public:
+        explicit DeclarationScope(UIContext& context) : context_(context) { ++context_.openDeclarations; }
+        ~DeclarationScope() { --context_.openDeclarations; }
+        DeclarationScope(const DeclarationScope&) = delete;
+        DeclarationScope& operator=(const DeclarationScope&) = delete;
+
+    private:
+        UIContext& context_;
+    };
+    bool passInProgress() const { return composing; }
+    // Nodes replaced by a node of another type during this pass; they are
+    // destroyed when the pass ends, never while a declaration may use them.
+    std::size_t retiredNodeCount() const { return retiredNodes.size(); }
 
     // The node of type T for local id `id` in this build, created if needed.
     // T provides `static constexpr const char* TypeName` (its class name) and
@@ -85,6 +103,8 @@ public:
 
     // ---- read access (tests, diagnostics) ----
     std::string fullId(const std::string& localId) const;
+    // The same, written into `out` (keeps its storage); returns `out`.
+    const std::string& fullIdInto(std::string& out, const std::string& localId) const;
     UINode* findNode(const std::string& fullId) const;
     const std::vector<UINode*>& currentBuildOrder() const { return buildOrder; }
     const std::vector<UINode*>& currentDrawOrder() const { return drawOrder; }
@@ -104,6 +124,9 @@ private:
     // Removes every plain pointer to a node that is about to be destroyed
     // while the build is running (an id re-declared with another type).
     void forgetNode(UINode* node);
+    // Destroys the retired nodes; declarations are refused meanwhile, since
+    // releasing their callbacks may run application code.
+    void destroyRetiredNodes();
 
     // Layers touched by changed nodes; invalidated together, lowest first.
     struct LayerMarks {
@@ -137,11 +160,16 @@ private:
     // not part of it: both change the picture without being dirty.
     std::vector<UINode*> previousBuildOrder;
     std::vector<UINode*> returningNodes;
+    std::vector<std::unique_ptr<UINode>> retiredNodes;
+    bool composing = false;
+    int openDeclarations = 0;
+    std::thread::id composingThread;
+    std::string keyScratch;  // acquire()'s full id, kept to reuse its storage
 };
 
 template <class T>
 T& UIContext::acquire(const std::string& id) {
-    const std::string key = fullId(id);
+    const std::string& key = fullIdInto(keyScratch, id);
     auto found = nodes.find(key);
     if (found != nodes.end() && std::strcmp(found->second->typeName(), T::TypeName) == 0) {
         UINode& node = *found->second;

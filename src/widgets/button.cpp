@@ -30,54 +30,11 @@ Color FillColor(ButtonStyle style, const Theme& theme, float hover, float press)
 
 ButtonNode::ButtonNode(std::string id) : UINode(std::move(id)) {}
 
-ButtonNode::Builder& ButtonNode::Builder::text(std::string value) {
-    node_->feedSignature("text", value);
-    node_->text = std::move(value);
-    return *this;
-}
-
-ButtonNode::Builder& ButtonNode::Builder::fontSize(float value) {
-    node_->fontSize = value;
-    node_->feedSignature("fontSize", value);
-    return *this;
-}
-
-ButtonNode::Builder& ButtonNode::Builder::style(ButtonStyle value) {
-    node_->style = value;
-    node_->feedSignature("style", static_cast<int>(value));
-    return *this;
-}
-
-ButtonNode::Builder& ButtonNode::Builder::icon(std::string value) {
-    node_->feedSignature("icon", value);
-    node_->icon = std::move(value);
-    return *this;
-}
-
-ButtonNode::Builder& ButtonNode::Builder::textColor(const Color& value) {
-    node_->hasTextColorOverride = true;
-    node_->textColorOverride = value;
-    node_->feedSignature("hasTextColorOverride", true);
-    node_->feedSignature("textColorOverride", value);
-    return *this;
-}
-
-ButtonNode::Builder& ButtonNode::Builder::onClick(std::function<void()> callback) {
-    node_->onClick = std::move(callback);
-    return *this;
-}
-
 void ButtonNode::resetDefaults() {
     primitive = UIPrimitive{};
     primitive.width = 120.0f;
     primitive.height = 40.0f;
-    text.clear();
-    icon.clear();
-    fontSize = 20.0f;
-    hasTextColorOverride = false;
-    textColorOverride = Color{0, 0, 0, 0};
-    style = ButtonStyle::Default;
-    onClick = nullptr;
+    ResetProperties<ButtonProperties>(*this);
 }
 
 bool ButtonNode::wantsContinuousUpdate() const { return IsAnimating(hoverProgress) || IsAnimating(pressProgress); }
@@ -139,9 +96,7 @@ void ButtonNode::drawBackground(float x, float y, float width, float height, flo
 
 // Caption and icon are never rotated: a rotated button turns only its box.
 void ButtonNode::drawContent(float x, float y, float width, float height, float s) const {
-    Color color = hasTextColorOverride ? textColorOverride
-                  : style == ButtonStyle::Primary ? kWhite
-                                                  : CurrentTheme->text;
+    Color color = textColor.valueOr(style == ButtonStyle::Primary ? kWhite : CurrentTheme->text);
     color = ApplyOpacity(color, primitive.opacity);
     const float scale = FontScale(fontSize) * s;
     const float baseline = CaptionBaseline(y, height, fontSize * s);

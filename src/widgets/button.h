@@ -8,22 +8,28 @@
 
 #include "widgets/button_style.h"
 #include "widgets/node.h"
+#include "widgets/properties.h"
 
 namespace KAVRYN {
 
-class ButtonNode : public UINode {
+// ButtonNode's own properties: (member, Python keyword, type, default).
+#define KAVRYN_BUTTON_PROPERTIES(P) \
+    P(text, "text", std::string, ) \
+    P(fontSize, "font_size", float, 20.0f) \
+    P(style, "style", ButtonStyle, ButtonStyle::Default) \
+    P(icon, "icon", std::string, ) \
+    P(textColor, "text_color", ColorOverride, ) \
+    P(onClick, "on_click", std::function<void()>, )
+KAVRYN_DECLARE_PROPERTIES(ButtonProperties, KAVRYN_BUTTON_PROPERTIES);
+
+class ButtonNode : public UINode, public ButtonProperties {
 public:
     static constexpr const char* TypeName = "ButtonNode";
 
     class Builder : public NodeBuilderBase<ButtonNode, Builder> {
     public:
         using NodeBuilderBase::NodeBuilderBase;
-        Builder& text(std::string value);
-        Builder& fontSize(float value);
-        Builder& style(ButtonStyle value);
-        Builder& icon(std::string value);
-        Builder& textColor(const Color& value);
-        Builder& onClick(std::function<void()> callback);
+        KAVRYN_PROPERTY_SETTERS(KAVRYN_BUTTON_PROPERTIES)
     };
 
     explicit ButtonNode(std::string id);
@@ -37,13 +43,6 @@ public:
     // Scale of the drawn box for a press progress: it shrinks by up to 3.5 %.
     static float PressScale(float pressProgress);
 
-    std::string text;
-    std::string icon;
-    float fontSize = 20.0f;
-    bool hasTextColorOverride = false;
-    Color textColorOverride{0, 0, 0, 0};
-    ButtonStyle style = ButtonStyle::Default;
-    std::function<void()> onClick;
     float hoverProgress = 0.0f;
     float pressProgress = 0.0f;
 

@@ -67,37 +67,11 @@ void DrawDot(Point2 centre, float diameter, const Color& color) {
 
 CheckboxNode::CheckboxNode(std::string id) : UINode(std::move(id)) {}
 
-CheckboxNode::Builder& CheckboxNode::Builder::checked(bool value) {
-    node_->checked = value;
-    node_->feedSignature("checked", value);
-    return *this;
-}
-
-CheckboxNode::Builder& CheckboxNode::Builder::text(std::string value) {
-    node_->feedSignature("text", value);
-    node_->text = std::move(value);
-    return *this;
-}
-
-CheckboxNode::Builder& CheckboxNode::Builder::fontSize(float value) {
-    node_->fontSize = value;
-    node_->feedSignature("fontSize", value);
-    return *this;
-}
-
-CheckboxNode::Builder& CheckboxNode::Builder::onChange(std::function<void(bool)> callback) {
-    node_->onChange = std::move(callback);
-    return *this;
-}
-
 void CheckboxNode::resetDefaults() {
     primitive = UIPrimitive{};
     primitive.width = 22.0f;
     primitive.height = 22.0f;
-    checked = false;
-    text.clear();
-    fontSize = 18.0f;
-    onChange = nullptr;
+    ResetProperties<CheckboxProperties>(*this);
 }
 
 void CheckboxNode::update() { UpdateToggle(*this, checked, onChange, checkProgress, hoverProgress, kCheckRate); }

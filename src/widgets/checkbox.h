@@ -8,20 +8,26 @@
 #include <string>
 
 #include "widgets/node.h"
+#include "widgets/properties.h"
 
 namespace KAVRYN {
 
-class CheckboxNode : public UINode {
+// CheckboxNode's own properties: (member, Python keyword, type, default).
+#define KAVRYN_CHECKBOX_PROPERTIES(P) \
+    P(checked, "checked", bool, false) \
+    P(text, "text", std::string, ) \
+    P(fontSize, "font_size", float, 18.0f) \
+    P(onChange, "on_change", std::function<void(bool)>, )
+KAVRYN_DECLARE_PROPERTIES(CheckboxProperties, KAVRYN_CHECKBOX_PROPERTIES);
+
+class CheckboxNode : public UINode, public CheckboxProperties {
 public:
     static constexpr const char* TypeName = "CheckboxNode";
 
     class Builder : public NodeBuilderBase<CheckboxNode, Builder> {
     public:
         using NodeBuilderBase::NodeBuilderBase;
-        Builder& checked(bool value);
-        Builder& text(std::string value);
-        Builder& fontSize(float value);
-        Builder& onChange(std::function<void(bool)> callback);
+        KAVRYN_PROPERTY_SETTERS(KAVRYN_CHECKBOX_PROPERTIES)
     };
 
     // One stroke of the tick: a segment `from`-`to`, or a round dot centred
@@ -51,10 +57,6 @@ public:
     void draw() override;
     void resetDefaults() override;
 
-    bool checked = false;
-    std::string text;
-    float fontSize = 18.0f;
-    std::function<void(bool)> onChange;
     float checkProgress = 0.0f;
     float hoverProgress = 0.0f;
 

@@ -40,52 +40,13 @@ bool KeyDownOrPressed(int key) { return State.keys[key] || State.keysPressed[key
 
 // ---- builder and defaults ----
 
-InputBoxNode::Builder& InputBoxNode::Builder::text(std::string value) {
-    node_->text = std::move(value);
-    node_->feedSignature("text", node_->text);
-    return *this;
-}
-
-InputBoxNode::Builder& InputBoxNode::Builder::placeholder(std::string value) {
-    node_->placeholder = std::move(value);
-    node_->feedSignature("placeholder", node_->placeholder);
-    return *this;
-}
-
-InputBoxNode::Builder& InputBoxNode::Builder::fontSize(float value) {
-    node_->fontSize = value;
-    node_->feedSignature("fontSize", value);
-    return *this;
-}
-
-InputBoxNode::Builder& InputBoxNode::Builder::multiline(bool value) {
-    node_->multiline = value;
-    node_->feedSignature("multiline", value);
-    return *this;
-}
-
-InputBoxNode::Builder& InputBoxNode::Builder::onChange(std::function<void(const std::string&)> callback) {
-    node_->onChange = std::move(callback);
-    return *this;
-}
-
-InputBoxNode::Builder& InputBoxNode::Builder::onEnter(std::function<void()> callback) {
-    node_->onEnter = std::move(callback);
-    return *this;
-}
-
 InputBoxNode::InputBoxNode(std::string id) : UINode(std::move(id)) {}
 
 void InputBoxNode::resetDefaults() {
     primitive = UIPrimitive{};
     primitive.width = 220.0f;
     primitive.height = 36.0f;
-    placeholder.clear();
-    text.clear();
-    fontSize = 20.0f;
-    multiline = false;
-    onChange = nullptr;
-    onEnter = nullptr;
+    ResetProperties<InputBoxProperties>(*this);
 }
 
 bool InputBoxNode::wantsContinuousUpdate() const {

@@ -14,11 +14,22 @@
 #include <vector>
 
 #include "widgets/node.h"
+#include "widgets/properties.h"
 #include "widgets/text_edit.h"
 
 namespace KAVRYN {
 
-class InputBoxNode : public UINode {
+// InputBoxNode's own properties: (member, Python keyword, type, default).
+#define KAVRYN_INPUT_BOX_PROPERTIES(P) \
+    P(text, "text", std::string, ) \
+    P(placeholder, "placeholder", std::string, ) \
+    P(fontSize, "font_size", float, 20.0f) \
+    P(multiline, "multiline", bool, false) \
+    P(onChange, "on_change", std::function<void(const std::string&)>, ) \
+    P(onEnter, "on_enter", std::function<void()>, )
+KAVRYN_DECLARE_PROPERTIES(InputBoxProperties, KAVRYN_INPUT_BOX_PROPERTIES);
+
+class InputBoxNode : public UINode, public InputBoxProperties {
 public:
     static constexpr const char* TypeName = "InputBoxNode";
 
@@ -31,12 +42,7 @@ public:
     public:
         using NodeBuilderBase::NodeBuilderBase;
 
-        Builder& text(std::string value);
-        Builder& placeholder(std::string value);
-        Builder& fontSize(float value);
-        Builder& multiline(bool value);
-        Builder& onChange(std::function<void(const std::string&)> callback);
-        Builder& onEnter(std::function<void()> callback);
+        KAVRYN_PROPERTY_SETTERS(KAVRYN_INPUT_BOX_PROPERTIES)
     };
 
     explicit InputBoxNode(std::string id);
@@ -66,12 +72,6 @@ public:
 
     bool isMultiline() const;
 
-    std::string placeholder;
-    std::string text;
-    float fontSize = 20.0f;
-    bool multiline = false;
-    std::function<void(const std::string&)> onChange;
-    std::function<void()> onEnter;
     bool focused = false;
     float caretBlinkTime = 0.0f;
     int cursor = 0;

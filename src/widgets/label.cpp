@@ -7,33 +7,11 @@
 
 namespace KAVRYN {
 
-LabelNode::LabelNode(std::string id) : UINode(std::move(id)), color(CurrentTheme->text) {}
-
-LabelNode::Builder& LabelNode::Builder::text(std::string value) {
-    node_->feedSignature("text", value);
-    node_->text = std::move(value);
-    return *this;
-}
-
-LabelNode::Builder& LabelNode::Builder::fontSize(float value) {
-    node_->fontSize = value;
-    node_->feedSignature("fontSize", value);
-    return *this;
-}
-
-LabelNode::Builder& LabelNode::Builder::color(const Color& value) {
-    node_->color = value;
-    node_->followThemeColor = false;
-    node_->feedSignature("color", value);
-    return *this;
-}
+LabelNode::LabelNode(std::string id) : UINode(std::move(id)) {}
 
 void LabelNode::resetDefaults() {
     primitive = UIPrimitive{};
-    text.clear();
-    fontSize = 24.0f;
-    color = CurrentTheme->text;
-    followThemeColor = true;
+    ResetProperties<LabelProperties>(*this);
 }
 
 // An empty label still takes a line's height in a layout.

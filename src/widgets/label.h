@@ -5,19 +5,25 @@
 #include <string>
 
 #include "widgets/node.h"
+#include "widgets/properties.h"
 
 namespace KAVRYN {
 
-class LabelNode : public UINode {
+// LabelNode's own properties: (member, Python keyword, type, default).
+#define KAVRYN_LABEL_PROPERTIES(P) \
+    P(text, "text", std::string, ) \
+    P(fontSize, "font_size", float, 24.0f) \
+    P(color, "color", ColorOverride, )
+KAVRYN_DECLARE_PROPERTIES(LabelProperties, KAVRYN_LABEL_PROPERTIES);
+
+class LabelNode : public UINode, public LabelProperties {
 public:
     static constexpr const char* TypeName = "LabelNode";
 
     class Builder : public NodeBuilderBase<LabelNode, Builder> {
     public:
         using NodeBuilderBase::NodeBuilderBase;
-        Builder& text(std::string value);
-        Builder& fontSize(float value);
-        Builder& color(const Color& value);
+        KAVRYN_PROPERTY_SETTERS(KAVRYN_LABEL_PROPERTIES)
     };
 
     explicit LabelNode(std::string id);
@@ -33,12 +39,8 @@ public:
     void resetDefaults() override;
 
     // The colour the text is drawn in, before opacity.
-    Color textColor() const { return followThemeColor ? CurrentTheme->text : color; }
+    Color textColor() const { return color.valueOr(CurrentTheme->text); }
 
-    std::string text;
-    float fontSize = 24.0f;
-    Color color;
-    bool followThemeColor = true;
 };
 
 }  // namespace KAVRYN

@@ -16,17 +16,11 @@ constexpr float kEaseRate = 10.0f;
 
 ProgressBarNode::ProgressBarNode(std::string id) : UINode(std::move(id)) {}
 
-ProgressBarNode::Builder& ProgressBarNode::Builder::value(float v) {
-    node_->value = v;
-    node_->feedSignature("value", v);
-    return *this;
-}
-
 void ProgressBarNode::resetDefaults() {
     primitive = UIPrimitive{};
     primitive.width = 300.0f;
     primitive.height = 15.0f;
-    value = 0.0f;
+    ResetProperties<ProgressBarProperties>(*this);
 }
 
 float ProgressBarNode::targetValue() const { return std::clamp(value, 0.0f, 1.0f); }

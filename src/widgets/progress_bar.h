@@ -5,17 +5,23 @@
 #include <string>
 
 #include "widgets/node.h"
+#include "widgets/properties.h"
 
 namespace KAVRYN {
 
-class ProgressBarNode : public UINode {
+// ProgressBarNode's own properties: (member, Python keyword, type, default).
+#define KAVRYN_PROGRESS_BAR_PROPERTIES(P) \
+    P(value, "value", float, 0.0f)
+KAVRYN_DECLARE_PROPERTIES(ProgressBarProperties, KAVRYN_PROGRESS_BAR_PROPERTIES);
+
+class ProgressBarNode : public UINode, public ProgressBarProperties {
 public:
     static constexpr const char* TypeName = "ProgressBarNode";
 
     class Builder : public NodeBuilderBase<ProgressBarNode, Builder> {
     public:
         using NodeBuilderBase::NodeBuilderBase;
-        Builder& value(float v);
+        KAVRYN_PROPERTY_SETTERS(KAVRYN_PROGRESS_BAR_PROPERTIES)
     };
 
     explicit ProgressBarNode(std::string id);
@@ -29,7 +35,6 @@ public:
     // The declared value as it is shown: clamped to 0..1.
     float targetValue() const;
 
-    float value = 0.0f;
     float displayValue = -1.0f;  // negative until the first update
 };
 

@@ -29,38 +29,12 @@ float EaseCurveY(float u) { return 3 * (1.0f - u) * u * u + u * u * u; }
 
 SegmentedControlNode::SegmentedControlNode(std::string id) : UINode(std::move(id)) {}
 
-SegmentedControlNode::Builder& SegmentedControlNode::Builder::items(std::vector<std::string> value) {
-    node_->feedSignature("items", value);
-    node_->items = std::move(value);
-    return *this;
-}
-
-SegmentedControlNode::Builder& SegmentedControlNode::Builder::selected(int value) {
-    node_->selected = value;
-    node_->feedSignature("selected", value);
-    return *this;
-}
-
-SegmentedControlNode::Builder& SegmentedControlNode::Builder::fontSize(float value) {
-    node_->fontSize = value;
-    node_->feedSignature("fontSize", value);
-    return *this;
-}
-
-SegmentedControlNode::Builder& SegmentedControlNode::Builder::onChange(std::function<void(int)> callback) {
-    node_->onChange = std::move(callback);
-    return *this;
-}
-
 // The indicator's animation state is kept across builds.
 void SegmentedControlNode::resetDefaults() {
     primitive = UIPrimitive{};
     primitive.width = 300.0f;
     primitive.height = 35.0f;
-    items.clear();
-    selected = 0;
-    fontSize = 20.0f;
-    onChange = nullptr;
+    ResetProperties<SegmentedControlProperties>(*this);
 }
 
 int SegmentedControlNode::SegmentAt(const RectFrame& frame, int count, float pointerX) {

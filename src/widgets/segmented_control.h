@@ -10,20 +10,26 @@
 #include <vector>
 
 #include "widgets/node.h"
+#include "widgets/properties.h"
 
 namespace KAVRYN {
 
-class SegmentedControlNode : public UINode {
+// SegmentedControlNode's own properties: (member, Python keyword, type, default).
+#define KAVRYN_SEGMENTED_CONTROL_PROPERTIES(P) \
+    P(items, "items", std::vector<std::string>, ) \
+    P(selected, "selected", int, 0) \
+    P(fontSize, "font_size", float, 20.0f) \
+    P(onChange, "on_change", std::function<void(int)>, )
+KAVRYN_DECLARE_PROPERTIES(SegmentedControlProperties, KAVRYN_SEGMENTED_CONTROL_PROPERTIES);
+
+class SegmentedControlNode : public UINode, public SegmentedControlProperties {
 public:
     static constexpr const char* TypeName = "SegmentedControlNode";
 
     class Builder : public NodeBuilderBase<SegmentedControlNode, Builder> {
     public:
         using NodeBuilderBase::NodeBuilderBase;
-        Builder& items(std::vector<std::string> value);
-        Builder& selected(int value);
-        Builder& fontSize(float value);
-        Builder& onChange(std::function<void(int)> callback);
+        KAVRYN_PROPERTY_SETTERS(KAVRYN_SEGMENTED_CONTROL_PROPERTIES)
     };
 
     explicit SegmentedControlNode(std::string id);
@@ -44,10 +50,6 @@ public:
     // Label colour on the indicator: dark on a light primary colour, else white.
     static Color SelectedTextColor(const Theme& theme);
 
-    std::vector<std::string> items;
-    int selected = 0;
-    float fontSize = 20.0f;
-    std::function<void(int)> onChange;
     float indicatorPosition = 0.0f;  // in segments, 0 = first segment
     float animationFrom = 0.0f;
     float animationTo = 0.0f;

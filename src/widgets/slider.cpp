@@ -21,23 +21,11 @@ float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 SliderNode::SliderNode(std::string id) : UINode(std::move(id)) {}
 
-SliderNode::Builder& SliderNode::Builder::value(float v) {
-    node_->value = v;
-    node_->feedSignature("value", v);
-    return *this;
-}
-
-SliderNode::Builder& SliderNode::Builder::onChange(std::function<void(float)> callback) {
-    node_->onChange = std::move(callback);
-    return *this;
-}
-
 void SliderNode::resetDefaults() {
     primitive = UIPrimitive{};
     primitive.width = 300.0f;
     primitive.height = 20.0f;
-    value = 0.0f;
-    onChange = nullptr;
+    ResetProperties<SliderProperties>(*this);
 }
 
 float SliderNode::ValueAtPointer(const RectFrame& track, float pointerX) {

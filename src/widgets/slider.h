@@ -7,18 +7,24 @@
 #include <string>
 
 #include "widgets/node.h"
+#include "widgets/properties.h"
 
 namespace KAVRYN {
 
-class SliderNode : public UINode {
+// SliderNode's own properties: (member, Python keyword, type, default).
+#define KAVRYN_SLIDER_PROPERTIES(P) \
+    P(value, "value", float, 0.0f) \
+    P(onChange, "on_change", std::function<void(float)>, )
+KAVRYN_DECLARE_PROPERTIES(SliderProperties, KAVRYN_SLIDER_PROPERTIES);
+
+class SliderNode : public UINode, public SliderProperties {
 public:
     static constexpr const char* TypeName = "SliderNode";
 
     class Builder : public NodeBuilderBase<SliderNode, Builder> {
     public:
         using NodeBuilderBase::NodeBuilderBase;
-        Builder& value(float v);
-        Builder& onChange(std::function<void(float)> callback);
+        KAVRYN_PROPERTY_SETTERS(KAVRYN_SLIDER_PROPERTIES)
     };
 
     explicit SliderNode(std::string id);
@@ -33,8 +39,6 @@ public:
     // The value under pointer x on a track occupying `track` (width > 0).
     static float ValueAtPointer(const RectFrame& track, float pointerX);
 
-    float value = 0.0f;
-    std::function<void(float)> onChange;
     bool dragging = false;
     float hoverProgress = 0.0f;
     float activeProgress = 0.0f;

@@ -17,37 +17,11 @@ constexpr float kKnobInset = 3.0f;
 
 SwitchNode::SwitchNode(std::string id) : UINode(std::move(id)) {}
 
-SwitchNode::Builder& SwitchNode::Builder::checked(bool value) {
-    node_->checked = value;
-    node_->feedSignature("checked", value);
-    return *this;
-}
-
-SwitchNode::Builder& SwitchNode::Builder::label(std::string value) {
-    node_->feedSignature("label", value);
-    node_->label = std::move(value);
-    return *this;
-}
-
-SwitchNode::Builder& SwitchNode::Builder::fontSize(float value) {
-    node_->fontSize = value;
-    node_->feedSignature("fontSize", value);
-    return *this;
-}
-
-SwitchNode::Builder& SwitchNode::Builder::onChange(std::function<void(bool)> callback) {
-    node_->onChange = std::move(callback);
-    return *this;
-}
-
 void SwitchNode::resetDefaults() {
     primitive = UIPrimitive{};
     primitive.width = 46.0f;
     primitive.height = 24.0f;
-    checked = false;
-    label.clear();
-    fontSize = 18.0f;
-    onChange = nullptr;
+    ResetProperties<SwitchProperties>(*this);
 }
 
 void SwitchNode::update() { UpdateToggle(*this, checked, onChange, toggleProgress, hoverProgress, kToggleRate); }

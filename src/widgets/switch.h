@@ -6,20 +6,26 @@
 #include <string>
 
 #include "widgets/node.h"
+#include "widgets/properties.h"
 
 namespace KAVRYN {
 
-class SwitchNode : public UINode {
+// SwitchNode's own properties: (member, Python keyword, type, default).
+#define KAVRYN_SWITCH_PROPERTIES(P) \
+    P(checked, "checked", bool, false) \
+    P(label, "label", std::string, ) \
+    P(fontSize, "font_size", float, 18.0f) \
+    P(onChange, "on_change", std::function<void(bool)>, )
+KAVRYN_DECLARE_PROPERTIES(SwitchProperties, KAVRYN_SWITCH_PROPERTIES);
+
+class SwitchNode : public UINode, public SwitchProperties {
 public:
     static constexpr const char* TypeName = "SwitchNode";
 
     class Builder : public NodeBuilderBase<SwitchNode, Builder> {
     public:
         using NodeBuilderBase::NodeBuilderBase;
-        Builder& checked(bool value);
-        Builder& label(std::string value);
-        Builder& fontSize(float value);
-        Builder& onChange(std::function<void(bool)> callback);
+        KAVRYN_PROPERTY_SETTERS(KAVRYN_SWITCH_PROPERTIES)
     };
 
     explicit SwitchNode(std::string id);
@@ -31,10 +37,6 @@ public:
     void draw() override;
     void resetDefaults() override;
 
-    bool checked = false;
-    std::string label;
-    float fontSize = 18.0f;
-    std::function<void(bool)> onChange;
     float toggleProgress = 0.0f;
     float hoverProgress = 0.0f;
 

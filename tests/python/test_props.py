@@ -228,8 +228,8 @@ def compose(ctx, frame, n):
     ctx.panel("transparent", position=(100, 20), size=(60, 60), background=BLUE, opacity=-1, rounding=2)
     ctx.panel("hidden", position=(180, 20), size=(60, 60), background=BLUE, visible=False, rounding=2)
     ctx.panel("bordered", position=(260, 20), size=(60, 60), background=BLUE, border=(6, (1, 1, 0)), rounding=8)
-    # fails at border: position, size, background and rounding are applied
-    # and the panel is drawn where it stands
+    # fails at border: every argument is converted before the node is
+    # touched, so the failed call declares nothing and nothing is drawn
     check("failing border", ctx.panel, "failing", position=(340, 20), size=(60, 60), background=RED, rounding=2,
           border=(2,))
     # BottomRight anchor in a 480 x 360 window: frame (430, 310, 40, 40)
@@ -274,7 +274,7 @@ def test_converted_values_reach_the_widgets(scenario):
         (130, 50): black,  # opacity -1 is 0
         (210, 50): black,  # invisible
         (263, 50): yellow, (290, 50): blue,  # a 6 px border around the fill
-        (370, 50): red, (336, 50): black,  # drawn although the call raised
+        (370, 50): black, (336, 50): black,  # the call raised: nothing declared
         (450, 330): green, (425, 330): black,  # anchored to the bottom-right corner
         (70, 170): red,  # Popup over Content
         (190, 170): red,  # z-index 3 over 0

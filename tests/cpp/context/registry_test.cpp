@@ -2,6 +2,9 @@
 // declarations and the repaint request at the end of a build.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+
 #include "context/ui_context.h"
 #include "input/state.h"
 #include "renderer/renderer_internal.h"
@@ -120,6 +123,78 @@ TEST(Registry, TypeClashWithinOneBuildLeavesNoPointerToTheOldNode) {
     EXPECT_FLOAT_EQ(replacement->primitive.width, 70.0f);
     context.update();
     EXPECT_EQ(context.currentDrawOrder().size(), 2u);
+}
+
+// A node that reports its destruction, as a widget holding a callback whose
+// release runs application code.
+struct ReportingNode : UINode {
+    static constexpr const char* TypeName = "ReportingNode";
+    ReportingNode(std::string id) : UINode(std::move(id)) {}
+    ~ReportingNode() override {
+        if (onDestroy) onDestroy();
+    }
+    const char* typeName() const override { return TypeName; }
+    void update() override {}
+    void draw() override {}
+    void resetDefaults() override {}
+    std::function<void()> onDestroy;
+};
+
+TEST(Registry, DeclarationsAreAcceptedOnlyDuringAPassOnItsThreadOutsideAnotherDeclaration) {
+    UIContext context;
+    EXPECT_NE(context.declarationRefusal(), nullptr) << "before the first pass";
+    context.begin("");
+    EXPECT_EQ(context.declarationRefusal(), nullptr);
+    {
+        const UIContext::DeclarationScope scope(context);
+        EXPECT_NE(context.declarationRefusal(), nullptr) << "inside another declaration";
+    }
+    EXPECT_EQ(context.declarationRefusal(), nullptr);
+    const char* fromOtherThread = nullptr;
+    std::thread([&] { fromOtherThread = context.declarationRefusal(); }).join();
+    EXPECT_NE(fromOtherThread, nullptr);
+    context.end();
+    EXPECT_NE(context.declarationRefusal(), nullptr) << "after the pass (widget callbacks run then)";
+}
+
+TEST(Registry, ReplacedNodeLivesUntilThePassEndsAndDiesWithDeclarationsRefused) {
+    UIContext context;
+    context.begin("");
+    bool destroyed = false;
+    const char* refusalWhileDestroyed = nullptr;
+    ReportingNode& old = context.acquire<ReportingNode>("x");
+    old.onDestroy = [&] {
+        destroyed = true;
+        refusalWhileDestroyed = context.declarationRefusal();
+    };
+    Declare(context, "x").size(10, 10).build();  // another type under the same id
+    EXPECT_FALSE(destroyed) << "a builder may still hold the old node";
+    EXPECT_EQ(context.retiredNodeCount(), 1u);
+    context.end();
+    EXPECT_TRUE(destroyed);
+    EXPECT_NE(refusalWhileDestroyed, nullptr);
+    EXPECT_EQ(context.retiredNodeCount(), 0u);
+}
+
+TEST(Registry, EvictedNodesDieAfterTheRegistryWalkWithDeclarationsRefused) {
+    UIContext context;
+    context.begin("");
+    int destroyedCount = 0;
+    bool refusedEveryTime = true;
+    for (const char* id : {"a", "b", "c"}) {
+        context.acquire<ReportingNode>(id).onDestroy = [&] {
+            ++destroyedCount;
+            refusedEveryTime = refusedEveryTime && context.declarationRefusal() != nullptr;
+        };
+    }
+    context.end();
+    for (int build = 0; build < 122; ++build) {
+        context.begin("");
+        context.end();
+    }
+    EXPECT_EQ(destroyedCount, 3);
+    EXPECT_TRUE(refusedEveryTime);
+    EXPECT_EQ(context.nodeCount(), 0u);
 }
 
 TEST(Registry, RepeatedDeclarationReusesTheNodeWithoutReset) {

@@ -39,7 +39,7 @@ TEST_F(LabelTest, ColourFollowsThePaletteUntilOneIsDeclared) {
     EXPECT_TRUE(Testing::ColorNear(label.textColor(), Color{1, 0, 0, 1}, 0));
 
     label.resetDefaults();
-    EXPECT_TRUE(label.followThemeColor) << "a build without a colour follows the palette again";
+    EXPECT_FALSE(label.color.set) << "a build without a colour follows the palette again";
     EXPECT_TRUE(Testing::ColorNear(label.textColor(), DarkTheme.text, 0));
 }
 

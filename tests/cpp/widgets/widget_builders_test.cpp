@@ -57,13 +57,13 @@ TEST(WidgetBuilders, LabelSettersStoreAndSign) {
     LabelNode::Builder(nullptr, label).text("Hi").fontSize(12).color(Color{1, 0, 0, 1});
     EXPECT_EQ(label.text, "Hi");
     EXPECT_EQ(label.fontSize, 12.0f);
-    EXPECT_FALSE(label.followThemeColor);
+    EXPECT_TRUE(label.color.set);
     EXPECT_EQ(label.contentSignature,
               ExpectedSignature().then("text", std::string("Hi")).then("fontSize", 12.0f).then("color", Color{1, 0, 0, 1})
                   .value());
 }
 
-TEST(WidgetBuilders, ButtonTextColourFeedsTwoEntriesAndCallbacksNone) {
+TEST(WidgetBuilders, ButtonTextColourFeedsItsColourAndCallbacksNothing) {
     ButtonNode button{"button"};
     button.resetDefaults();
     ButtonNode::Builder(nullptr, button)
@@ -74,15 +74,14 @@ TEST(WidgetBuilders, ButtonTextColourFeedsTwoEntriesAndCallbacksNone) {
         .textColor(Color{0, 1, 0, 1})
         .onClick([] {});
     EXPECT_EQ(button.style, ButtonStyle::Outline);
-    EXPECT_TRUE(button.hasTextColorOverride);
+    EXPECT_TRUE(button.textColor.set);
     EXPECT_TRUE(static_cast<bool>(button.onClick));
     EXPECT_EQ(button.contentSignature, ExpectedSignature()
                                            .then("text", std::string("OK"))
                                            .then("fontSize", 24.0f)
                                            .then("style", 2)
                                            .then("icon", std::string("*"))
-                                           .then("hasTextColorOverride", true)
-                                           .then("textColorOverride", Color{0, 1, 0, 1})
+                                           .then("textColor", Color{0, 1, 0, 1})
                                            .value());
 }
 
@@ -123,7 +122,7 @@ TEST(WidgetResetDefaults, RestoreDeclarationsAndKeepAnimationState) {
     button.resetDefaults();
     EXPECT_TRUE(button.text.empty());
     EXPECT_EQ(button.style, ButtonStyle::Default);
-    EXPECT_FALSE(button.hasTextColorOverride);
+    EXPECT_FALSE(button.textColor.set);
     EXPECT_FALSE(static_cast<bool>(button.onClick));
     EXPECT_EQ(button.primitive.rounding, 0.0f);
     EXPECT_EQ(button.primitive.width, 120.0f);
