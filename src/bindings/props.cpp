@@ -17,9 +17,15 @@ namespace {
 [[noreturn]] void ThrowPending() { throw py::error_already_set(); }
 
 // A tuple is used as it is; any other iterable goes through the interpreter's
-// sequence-to-tuple conversion, whose TypeError propagates for non-iterables.
-py::tuple AsTuple(py::handle value) {
+// sequence-to-tuple conversion. A non-iterable is the interpreter's
+// TypeError, with the keyword and what it takes in front.
+py::tuple AsTuple(py::handle value, const char* key, const char* what) {
     if (PyTuple_Check(value.ptr())) return py::reinterpret_borrow<py::tuple>(value);
+    if (Py_TYPE(value.ptr())->tp_iter == nullptr && !PySequence_Check(value.ptr())) {
+        PyErr_Format(PyExc_TypeError, "%s: expected %s, got %s ('%s' object is not iterable)", key, what,
+                     Py_TYPE(value.ptr())->tp_name, Py_TYPE(value.ptr())->tp_name);
+        ThrowPending();
+    }
     PyObject* tuple = PySequence_Tuple(value.ptr());
     if (tuple == nullptr) ThrowPending();
     return py::reinterpret_steal<py::tuple>(tuple);
@@ -167,7 +173,7 @@ Color parse_color(py::handle value, const char* key) {
 }
 
 std::pair<float, float> parse_float_pair(py::handle value, const char* key) {
-    const py::tuple tuple = AsTuple(value);
+    const py::tuple tuple = AsTuple(value, key, "a pair of floats");
     if (tuple.size() != 2) throw py::value_error("需要一个包含 2 个 float 的 tuple");
     const float first = parse_float(tuple[0], key);
     const float second = parse_float(tuple[1], key);
@@ -200,7 +206,7 @@ Sides parse_sides(py::handle value, const char* key) {
 }
 
 BorderValue parse_border(py::handle value, const char* key) {
-    const py::tuple tuple = AsTuple(value);
+    const py::tuple tuple = AsTuple(value, key, "a tuple (width, colour)");
     if (tuple.size() != 2) throw py::value_error("border 必须是 (width, Color) 的 tuple");
     BorderValue border;
     border.color = parse_color(tuple[1], key);
@@ -209,7 +215,7 @@ BorderValue parse_border(py::handle value, const char* key) {
 }
 
 ShadowValue parse_shadow(py::handle value, const char* key) {
-    const py::tuple tuple = AsTuple(value);
+    const py::tuple tuple = AsTuple(value, key, "a shadow tuple");
     ShadowValue shadow;
     if (tuple.size() == 4) {
         shadow.hasOffsetX = true;
