@@ -5,7 +5,7 @@
 
 import sys
 
-from _reziz import AppConfig, ButtonStyle
+from _reziz import AppConfig, ButtonStyle, RectFrame, UIContext
 from screenshot import run_example, screenshot_argument
 
 state = {"count": 0}
@@ -17,7 +17,7 @@ def add(step):
     return on_click
 
 
-def compose(ctx, frame):
+def compose(ctx: UIContext, frame: RectFrame) -> None:
     def content():
         ctx.label("title", text="Counter", font_size=28)
 

@@ -6,7 +6,7 @@ submit button that is enabled only when the form is complete.
 
 import sys
 
-from _reziz import AppConfig, ButtonStyle, MainAxisAlignment
+from _reziz import AppConfig, ButtonStyle, MainAxisAlignment, RectFrame, UIContext
 from screenshot import run_example, screenshot_argument
 
 PLANS = ["Free", "Pro", "Team"]
@@ -35,7 +35,7 @@ class Form:
             self.message = "Please give a name, an e-mail address and accept the terms."
         print(self.message, flush=True)
 
-    def compose(self, ctx, frame):
+    def compose(self, ctx: UIContext, frame: RectFrame) -> None:
         def content():
             ctx.label("heading", text="Create an account", font_size=26)
             ctx.input("name", text=self.name, placeholder="Name", on_change=self.setter("name"),

@@ -7,15 +7,18 @@ dark/light theme switch in the header.
 
 import argparse
 import sys
+from typing import Dict, Tuple, Union
 
-from _reziz import AppConfig, ButtonStyle, CrossAxisAlignment, use_dark_theme, use_light_theme
+from _reziz import (AppConfig, ButtonStyle, CrossAxisAlignment, RectFrame, UIContext, use_dark_theme,
+                    use_light_theme)
 from screenshot import run_example
 
 TITLE = "KAV-RYN Gallery"
 
 # The palettes' own colours, so that the app can draw in them too, and a card
 # colour between the background and the widgets' surface for each.
-PALETTES = {
+Colour = Union[Tuple[float, float, float], Tuple[float, float, float, float]]
+PALETTES: Dict[str, Dict[str, Colour]] = {
     "dark": dict(background=(0.10, 0.10, 0.12), primary=(0.30, 0.60, 1.00), border=(0.30, 0.30, 0.30),
                  muted=(0.62, 0.64, 0.70), shadow=(0, 0, 0, 0.45), card=(0.125, 0.125, 0.15)),
     "light": dict(background=(0.95, 0.95, 0.97), primary=(0.20, 0.50, 0.90), border=(0.80, 0.80, 0.80),
@@ -87,7 +90,7 @@ class Gallery:
         self.notes = text
 
     # ---- composition ----
-    def compose(self, ctx, frame):
+    def compose(self, ctx: UIContext, frame: RectFrame) -> None:
         p = PALETTES["light" if self.light else "dark"]
         self.p = p
         margin, gap = 24, 16

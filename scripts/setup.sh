@@ -84,12 +84,18 @@ if ! "$VPY" -c 'import pybind11, scikit_build_core, pytest, pytest_timeout, nump
   "$VPY" -m pip install -q pybind11 scikit-build-core pytest pytest-timeout numpy Pillow
 fi
 
+# mypy checks the examples against the module's type stub (scripts/check_types.py).
+if ! "$VPY" -c 'import mypy' >/dev/null 2>&1; then
+  say "installing mypy into $VENV"
+  "$VPY" -m pip install -q mypy
+fi
+
 # ---- the extension ----------------------------------------------------------
 # Rebuilt only when a file that goes into it changed. Without build isolation
 # pip reuses the venv's pybind11 and scikit-build-core and the CMake build
 # folder (build/<wheel tag>), so a rebuild is incremental.
 sources_hash() {
-  find src CMakeLists.txt pyproject.toml -type f -print0 2>/dev/null | LC_ALL=C sort -z \
+  find src stubs CMakeLists.txt pyproject.toml -type f -print0 2>/dev/null | LC_ALL=C sort -z \
     | xargs -0 sha1sum | sha1sum | cut -d' ' -f1
 }
 stamp="$VENV/.kavryn-build-stamp"

@@ -6,7 +6,9 @@
 #     (build/sanitize);
 #   - the Python tests (tests/python) and the end-to-end tests (tests/e2e) with
 #     the default python3 (.venv), and again with CPython 3.12 (.venv312) when
-#     pyenv provides one.
+#     pyenv provides one;
+#   - the type stub checked by mypy against the examples and a file of mistakes;
+#   - tests/python against the extension built with ASan and UBSan.
 # Every stage runs even when an earlier one failed; the exit status is non-zero
 # when any of them failed.
 set -uo pipefail
@@ -72,6 +74,11 @@ run_pytest() {
   fi
 }
 run_pytest .venv
+
+stage "type stub (scripts/check_types.py)"; .venv/bin/python scripts/check_types.py || failed+=("type stub")
+
+stage "Python tests against an ASan+UBSan build of the extension (build/pysanitize)"
+scripts/test_python_sanitized.sh || failed+=("pytest (sanitizers)")
 
 # A second interpreter, 3.12, when pyenv has one and python3 is not already it.
 find_python312() {
