@@ -1,6 +1,7 @@
 """Cost of declaring widgets from Python, per widget call and per composition pass.
 
     PYTHONPATH=build/<dir> python3 bench/python_compose_bench.py [--passes N] [--rounds R]
+    python3 bench/python_compose_bench.py --modules before=DIR after=DIR   # several builds, one run
 
 Two interfaces are declared by a compose function inside a real run_app window:
 
@@ -26,9 +27,15 @@ same compose call, the same declaration code runs twice more, against
                 std::string, row/column calling their content) whose bodies do nothing;
                 the cost is the interpreter's part plus pybind11's overload dispatch
                 and argument conversion
+  fast-noop     the same methods as METH_FASTCALL | METH_KEYWORDS functions compiled
+                here that match the keywords by interned name and convert every value
+                as the extension's fast entry does (numbers, pairs, colours, strings,
+                callables, enumeration members), then do nothing
 
-"framework's own" = real - pybind-noop (acquire the node, parse the values, the
-builder, finalizeBuild). The layout, commit and drawing happen after compose returns
+The dispatch baseline of a module is the no-op built the way its UIContext methods
+are: fast-noop when they are method descriptors (the fast keyword entry),
+pybind-noop otherwise. "framework's own" = real - that baseline (acquire the node,
+store the values, the builder, finalizeBuild). The layout, commit and drawing happen after compose returns
 and are not in these figures (bench_context_bench measures the C++ build of 1000 nodes).
 
 Each child repeats the whole measurement; the figures are medians over passes, and
@@ -89,29 +96,131 @@ def _noop_source():
     return "\n".join(lines) + "\n"
 
 
-def build_noop_module():
-    """Compiles the baseline module (once per source and interpreter) and returns its path."""
+# How the fast no-op converts each keyword's value (what the extension does to it).
+_KINDS = {"position": "pair", "size": "pair", "background": "color", "rounding": "float", "border": "tuple",
+          "shadow": "tuple", "opacity": "float", "visible": "bool", "enabled": "bool", "flex": "float",
+          "margin": "sides", "anchor": "enum", "z_index": "int", "layer": "enum", "blur": "float",
+          "text": "str", "font_size": "float", "color": "color", "style": "enum", "icon": "str",
+          "text_color": "color", "on_click": "callable", "placeholder": "str", "multiline": "bool",
+          "on_change": "callable", "on_enter": "callable", "value": "float", "checked": "bool", "label": "str",
+          "items": "strlist", "selected": "int", "gap": "float", "padding": "sides",
+          "justify_content": "enum", "align_items": "enum"}
+_KIND_CODES = {kind: code for code, kind in enumerate(
+    ["float", "pair", "color", "tuple", "bool", "int", "str", "strlist", "callable", "enum", "sides"])}
+
+
+def _fast_noop_source():
+    """A C module with UIContext's methods as fast keyword entries that convert and do nothing."""
+    lines = [r"""#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+#include <string.h>
+typedef struct { int count; const char* names[24]; int kinds[24]; PyObject* interned[24]; } Table;
+static double as_float(PyObject* v) { return PyFloat_CheckExact(v) ? PyFloat_AS_DOUBLE(v) : PyFloat_AsDouble(v); }
+static int convert(PyObject* v, int kind) {
+  volatile double sink = 0;
+  if (kind == 10) kind = PyTuple_Check(v) ? 3 : 0;  /* sides: one number or a tuple */
+  switch (kind) {
+  case 0: sink = as_float(v); break;
+  case 1: case 2: case 3: {
+    PyObject* t = PyTuple_Check(v) ? (Py_INCREF(v), v) : PySequence_Tuple(v);
+    if (!t) return -1;
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(t); ++i) {
+      PyObject* e = PyTuple_GET_ITEM(t, i);
+      if (PyTuple_Check(e)) { for (Py_ssize_t j = 0; j < PyTuple_GET_SIZE(e); ++j) sink += as_float(PyTuple_GET_ITEM(e, j)); }
+      else sink += as_float(e);
+    }
+    Py_DECREF(t); break; }
+  case 4: sink = PyObject_IsTrue(v); break;
+  case 5: sink = PyLong_AsLong(v); break;
+  case 6: { Py_ssize_t n; const char* s = PyUnicode_AsUTF8AndSize(v, &n); sink = s ? s[0] : 0; break; }
+  case 7: { PyObject* it = PyObject_GetIter(v); PyObject* e;
+    if (!it) return -1;
+    while ((e = PyIter_Next(it))) { Py_ssize_t n; PyUnicode_AsUTF8AndSize(e, &n); Py_DECREF(e); }
+    Py_DECREF(it); break; }
+  case 8: Py_INCREF(v); sink = PyCallable_Check(v); Py_DECREF(v); break;
+  case 9: { PyObject* value = PyObject_GetAttrString(v, "value"); if (!value) return -1; sink = PyLong_AsLong(value); Py_DECREF(value); break; }
+  }
+  (void)sink;
+  return PyErr_Occurred() ? -1 : 0;
+}
+static PyObject* call(Table* t, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, int content) {
+  PyObject* slots[24] = {0};
+  for (Py_ssize_t i = 0; i < nargs; ++i) slots[i] = args[i];
+  Py_ssize_t nk = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
+  for (Py_ssize_t k = 0; k < nk; ++k) {
+    PyObject* key = PyTuple_GET_ITEM(kwnames, k); int found = -1;
+    for (int i = 0; i < t->count; ++i) if (t->interned[i] == key) { found = i; break; }
+    if (found < 0) { PyErr_SetString(PyExc_TypeError, "unexpected keyword"); return NULL; }
+    slots[found] = args[nargs + k];
+  }
+  if (!content && slots[0]) { Py_ssize_t n; if (!PyUnicode_AsUTF8AndSize(slots[0], &n)) return NULL; }
+  for (int i = 1; i < t->count; ++i)
+    if (slots[i] && slots[i] != Py_None && convert(slots[i], t->kinds[i]) < 0) return NULL;
+  if (content) { PyObject* r = PyObject_CallNoArgs(slots[0]); if (!r) return NULL; Py_DECREF(r); }
+  Py_RETURN_NONE;
+}
+"""]
+    methods = {name: ("id",) + own + _COMMON for name, own in _OWN.items()}
+    methods.update({name: ("content",) + _LAYOUT for name in ("row", "column")})
+    defs = []
+    for name, keywords in methods.items():
+        names = ", ".join(f'"{k}"' for k in keywords)
+        kinds = ", ".join(str(_KIND_CODES.get(_KINDS.get(k, "float"), 0)) for k in keywords)
+        content = 1 if name in ("row", "column") else 0
+        lines.append(f"static Table t_{name} = {{{len(keywords)}, {{{names}}}, {{{kinds}}}, {{0}}}};")
+        lines.append(f"static PyObject* m_{name}(PyObject* self, PyObject* const* a, Py_ssize_t n, PyObject* kw) "
+                     f"{{ return call(&t_{name}, a, n, kw, {content}); }}")
+        defs.append(f'  {{"{name}", (PyCFunction)(void(*)(void))m_{name}, METH_FASTCALL | METH_KEYWORDS, NULL}},')
+    lines.append("static PyMethodDef methods[] = {\n" + "\n".join(defs) + "\n  {NULL, NULL, 0, NULL}};")
+    lines.append("static PyTypeObject NoopType = {PyVarObject_HEAD_INIT(NULL, 0) \"_fast_noop.Noop\"};")
+    lines.append("static struct PyModuleDef module = {PyModuleDef_HEAD_INIT, \"_fast_noop\", NULL, -1, NULL};")
+    init = ["PyMODINIT_FUNC PyInit__fast_noop(void) {",
+            "  NoopType.tp_basicsize = sizeof(PyObject); NoopType.tp_flags = Py_TPFLAGS_DEFAULT;",
+            "  NoopType.tp_new = PyType_GenericNew; NoopType.tp_methods = methods;",
+            "  if (PyType_Ready(&NoopType) < 0) return NULL;"]
+    for name in methods:
+        init.append(f"  for (int i = 0; i < t_{name}.count; ++i) "
+                    f"t_{name}.interned[i] = PyUnicode_InternFromString(t_{name}.names[i]);")
+    init += ["  PyObject* m = PyModule_Create(&module); if (!m) return NULL;",
+             "  Py_INCREF(&NoopType); PyModule_AddObject(m, \"Noop\", (PyObject*)&NoopType);",
+             "  return m;", "}"]
+    return "\n".join(lines + init) + "\n"
+
+
+def _compile(name, source, language):
+    """Compiles an extension `name` from `source` (once per source and interpreter); returns its path."""
     import pybind11
-    source = _noop_source()
     suffix = importlib.machinery.EXTENSION_SUFFIXES[0]
     key = hashlib.sha1((source + sys.version + pybind11.__version__).encode()).hexdigest()[:12]
-    out_dir = Path(tempfile.gettempdir()) / f"kavryn_noop_{key}"
-    target = out_dir / f"_noop_context{suffix}"
+    out_dir = Path(tempfile.gettempdir()) / f"kavryn_{name}_{key}"
+    target = out_dir / f"{name}{suffix}"
     if target.exists():
         return target
     out_dir.mkdir(parents=True, exist_ok=True)
-    (out_dir / "noop.cpp").write_text(source)
+    source_path = out_dir / f"{name}.{'cpp' if language == 'c++' else 'c'}"
+    source_path.write_text(source)
+    if language == "c":
+        compiler = os.environ.get("CC") or shutil.which("cc") or "gcc"
+        command = [compiler, "-O3", "-DNDEBUG", "-shared", "-fPIC", "-fvisibility=hidden",
+                   f"-I{sysconfig.get_paths()['include']}", str(source_path), "-o", str(target)]
+        subprocess.run(command, check=True)
+        return target
     compiler = os.environ.get("CXX") or shutil.which("c++") or "g++"
     # The same optimisation the extension gets in a Release build.
     command = [compiler, "-O3", "-DNDEBUG", "-std=c++17", "-shared", "-fPIC", "-fvisibility=hidden",
                f"-I{pybind11.get_include()}", f"-I{sysconfig.get_paths()['include']}",
-               str(out_dir / "noop.cpp"), "-o", str(target)]
+               str(source_path), "-o", str(target)]
     subprocess.run(command, check=True)
     return target
 
 
-def load_noop(path):
-    found = importlib.util.spec_from_file_location("_noop_context", path)
+def build_noop_modules():
+    """The two dispatch baselines: (pybind11 no-op path, fast-entry no-op path)."""
+    return _compile("_noop_context", _noop_source(), "c++"), _compile("_fast_noop", _fast_noop_source(), "c")
+
+
+def load_noop(path, name="_noop_context"):
+    found = importlib.util.spec_from_file_location(name, path)
     module = importlib.util.module_from_spec(found)
     found.loader.exec_module(module)
     return module
@@ -236,13 +345,16 @@ SCENARIOS = {"grid": Grid, "gallery": Gallery}
 
 # ---------------------------------------------------------------- child: the measuring app
 
-def run_child(scenario, passes, warmup, noop_path):
+def run_child(scenario, passes, warmup, noop_path, fast_noop_path):
+    import _reziz
     from _reziz import AppConfig, run_app, use_dark_theme, use_light_theme
 
     interface = SCENARIOS[scenario]()
-    pybind_noop = load_noop(noop_path).Noop()
+    # The dispatch baseline built the way this module's methods are.
+    fast_entry = type(_reziz.UIContext.__dict__["label"]).__name__ == "method_descriptor"
+    baseline = load_noop(fast_noop_path, "_fast_noop").Noop() if fast_entry else load_noop(noop_path).Noop()
     python_noop = PythonNoop()
-    samples = {"real": [], "pybind-noop": [], "python-noop": []}
+    samples = {"real": [], "dispatch-noop": [], "python-noop": []}
     state = {"calls": 0, "light": False, "reported": False}
     clock = time.perf_counter_ns
 
@@ -257,7 +369,7 @@ def run_child(scenario, passes, warmup, noop_path):
         if len(samples["real"]) < passes:
             # The three variants in turn, in a rotating order, so that a busy moment
             # of the machine does not fall on one of them only.
-            order = [("real", ctx), ("pybind-noop", pybind_noop), ("python-noop", python_noop)]
+            order = [("real", ctx), ("dispatch-noop", baseline), ("python-noop", python_noop)]
             shift = state["calls"] % 3
             for name, target in order[shift:] + order[:shift]:
                 elapsed = timed(target)
@@ -270,6 +382,7 @@ def run_child(scenario, passes, warmup, noop_path):
             if not state["reported"]:
                 state["reported"] = True
                 medians = {name: statistics.median(values) / 1000 for name, values in samples.items()}
+                medians["fast"] = float(fast_entry)
                 print("result", scenario, " ".join(f"{k}={v:.3f}" for k, v in medians.items()), flush=True)
 
     code = run_app(AppConfig(title=f"compose bench {scenario}", width=WINDOW[0], height=WINDOW[1]), compose)
@@ -279,10 +392,11 @@ def run_child(scenario, passes, warmup, noop_path):
 
 # ---------------------------------------------------------------- parent: start, wait, close
 
-def one_round(env, scenario, passes, warmup, noop_path):
+def one_round(env, scenario, passes, warmup, noop_paths):
     title = f"compose bench {scenario}"
     child = subprocess.Popen([sys.executable, __file__, "--child", scenario, "--passes", str(passes),
-                              "--warmup", str(warmup), "--noop", str(noop_path)],
+                              "--warmup", str(warmup), "--noop", str(noop_paths[0]),
+                              "--fast-noop", str(noop_paths[1])],
                              env=env, stdout=subprocess.PIPE, text=True)
     result = None
     for line in child.stdout:
@@ -304,21 +418,22 @@ def one_round(env, scenario, passes, warmup, noop_path):
     return {name: float(value) for name, value in result.items()}
 
 
-def report(scenario, rounds):
+def report(scenario, rounds, label=""):
     cls = SCENARIOS[scenario]
     med = {name: statistics.median(r[name] for r in rounds) for name in rounds[0]}
     spread = {name: (min(r[name] for r in rounds), max(r[name] for r in rounds)) for name in rounds[0]}
-    real, pybind, python = med["real"], med["pybind-noop"], med["python-noop"]
+    real, pybind, python = med["real"], med["dispatch-noop"], med["python-noop"]
+    entry = "fast keyword entry" if med["fast"] else "pybind11"
     n = cls.widgets
-    print(f"\n{scenario}: {n} widget calls + {cls.layouts} row/column calls per pass, "
+    print(f"\n{label}{scenario} ({entry}): {n} widget calls + {cls.layouts} row/column calls per pass, "
           f"median of {len(rounds)} apps (min..max of their medians)")
-    for name in ("real", "pybind-noop", "python-noop"):
+    for name in ("real", "dispatch-noop", "python-noop"):
         lo, hi = spread[name]
         print(f"  {name:<12} {med[name]:10.1f} us/pass  {med[name] / n:7.3f} us/widget call"
               f"   ({lo:.1f}..{hi:.1f} us/pass)")
     print(f"  split per widget call: {real / n:.3f} us all included ="
           f" {python / n:.3f} interpreter (building the call)"
-          f" + {(pybind - python) / n:.3f} pybind11 dispatch/conversion"
+          f" + {(pybind - python) / n:.3f} {entry} dispatch/conversion"
           f" + {(real - pybind) / n:.3f} framework's own work")
     print(f"  dispatch share: {100 * pybind / real:.0f} %   framework share: {100 * (real - pybind) / real:.0f} %")
 
@@ -330,16 +445,20 @@ def main():
     parser.add_argument("--rounds", type=int, default=3, help="apps per interface")
     parser.add_argument("--only", choices=sorted(SCENARIOS), help="run one interface")
     parser.add_argument("--child", choices=sorted(SCENARIOS), help=argparse.SUPPRESS)
+    parser.add_argument("--modules", nargs="+", metavar="LABEL=DIR",
+                        help="builds of _reziz to compare in this run (each DIR goes first on PYTHONPATH)")
     parser.add_argument("--noop", help=argparse.SUPPRESS)
+    parser.add_argument("--fast-noop", help=argparse.SUPPRESS)
     args = parser.parse_args()
     if args.child:
-        sys.exit(run_child(args.child, args.passes, args.warmup, args.noop))
+        sys.exit(run_child(args.child, args.passes, args.warmup, args.noop, args.fast_noop))
 
     for tool in ("xdotool",):
         if shutil.which(tool) is None:
             sys.exit(f"needs {tool}")
-    noop_path = build_noop_module()
+    noop_paths = build_noop_modules()
     env = dict(os.environ, PYTHONUNBUFFERED="1")
+    builds = [entry.split("=", 1) for entry in args.modules] if args.modules else [("", None)]
     xvfb = None
     if not env.get("DISPLAY"):
         sys.path.insert(0, str(HERE.parent / "tests"))
@@ -347,8 +466,16 @@ def main():
         xvfb, env["DISPLAY"] = start_xvfb(1280, 1024)
     try:
         for scenario in ([args.only] if args.only else list(SCENARIOS)):
-            rounds = [one_round(env, scenario, args.passes, args.warmup, noop_path) for _ in range(args.rounds)]
-            report(scenario, rounds)
+            # Builds alternate round by round, so a busy moment does not fall on one only.
+            rounds = {label: [] for label, _ in builds}
+            for _ in range(args.rounds):
+                for label, directory in builds:
+                    build_env = dict(env)
+                    if directory:
+                        build_env["PYTHONPATH"] = os.pathsep.join(filter(None, [directory, env.get("PYTHONPATH")]))
+                    rounds[label].append(one_round(build_env, scenario, args.passes, args.warmup, noop_paths))
+            for label, _ in builds:
+                report(scenario, rounds[label], f"[{label}] " if label else "")
     finally:
         if xvfb is not None:
             stop_xvfb(xvfb)

@@ -105,8 +105,4 @@ struct PyStringCallback : PyCallbackBase {
     }
 };
 
-// The callable of a keyword argument: pybind11's TypeError ("... is not an
-// instance of 'function'") when the object is not callable.
-inline pybind11::function AsCallable(const pybind11::object& value) { return pybind11::function(value); }
-
 }  // namespace KAVRYN

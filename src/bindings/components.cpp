@@ -1,9 +1,6 @@
 // The component methods of UIContext, one registration line per widget.
 //
-// Each method is a METH_FASTCALL | METH_KEYWORDS function: keyword names are
-// matched against the component's interned names by pointer (by value only
-// for names that are not interned), so no name string is built per call.
-// A call runs in this order:
+// Each method is a fast keyword entry (fast_call.h). A call runs in this order:
 //   1. the context is checked: live (see context_handle.h) and accepting
 //      declarations (during a composition pass, on its thread, not inside
 //      another declaration);
@@ -23,6 +20,7 @@
 #include "bindings/bindings.h"
 #include "bindings/callbacks.h"
 #include "bindings/context_handle.h"
+#include "bindings/fast_call.h"
 #include "bindings/props.h"
 #include "context/ui_context.h"
 #include "widgets/button.h"
@@ -40,67 +38,6 @@ namespace py = pybind11;
 namespace KAVRYN {
 namespace {
 
-// ---- keyword matching ----
-
-// The keywords of one component in signature order: id, its own, the common ones.
-class KeywordTable {
-public:
-    void add(const char* name) {
-        names_.push_back(name);
-        interned_.push_back(PyUnicode_InternFromString(name));  // kept for the interpreter's lifetime
-    }
-    int size() const { return static_cast<int>(names_.size()); }
-    const char* name(int index) const { return names_[static_cast<std::size_t>(index)]; }
-
-    // The index of keyword `key`, or -1.
-    int find(PyObject* key) const {
-        for (int i = 0; i < size(); ++i) {
-            if (interned_[static_cast<std::size_t>(i)] == key) return i;
-        }
-        for (int i = 0; i < size(); ++i) {
-            if (PyUnicode_Compare(interned_[static_cast<std::size_t>(i)], key) == 0) return i;
-        }
-        PyErr_Clear();
-        return -1;
-    }
-
-private:
-    std::vector<const char*> names_;
-    std::vector<PyObject*> interned_;
-};
-
-// Spreads positional and keyword arguments into one slot per keyword
-// (nullptr = not passed); false with TypeError set on a misuse.
-bool CollectArguments(const KeywordTable& table, const char* method, PyObject* const* args, Py_ssize_t nargs,
-                      PyObject* kwnames, PyObject** slots) {
-    if (nargs > table.size()) {
-        PyErr_Format(PyExc_TypeError, "%s() takes at most %d arguments (%zd given)", method, table.size(), nargs);
-        return false;
-    }
-    for (Py_ssize_t i = 0; i < nargs; ++i) slots[i] = args[i];
-    const Py_ssize_t keywordCount = kwnames == nullptr ? 0 : PyTuple_GET_SIZE(kwnames);
-    for (Py_ssize_t k = 0; k < keywordCount; ++k) {
-        PyObject* key = PyTuple_GET_ITEM(kwnames, k);
-        const int index = table.find(key);
-        if (index < 0) {
-            PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", method, key);
-            return false;
-        }
-        if (slots[index] != nullptr) {
-            PyErr_Format(PyExc_TypeError, "%s() got multiple values for argument '%s'", method, table.name(index));
-            return false;
-        }
-        slots[index] = args[nargs + k];
-    }
-    if (slots[0] == nullptr) {
-        PyErr_Format(PyExc_TypeError, "%s() missing required argument 'id'", method);
-        return false;
-    }
-    return true;
-}
-
-bool Given(PyObject* slot) { return slot != nullptr && slot != Py_None; }
-
 // The node's id: a str (or bytes), as for every string property, but a
 // wrong type is a TypeError as for any missing or misplaced argument.
 std::string ParseId(PyObject* value) {
@@ -109,22 +46,6 @@ std::string ParseId(PyObject* value) {
         throw py::error_already_set();
     }
     return parse_string(value, "id");
-}
-
-// The context a component method may declare into, or nullptr with
-// RuntimeError set.
-UIContext* DeclaringContext(PyObject* self) {
-    try {
-        UIContext& context = py::handle(self).cast<const ContextHandle&>().get();
-        if (const char* refusal = context.declarationRefusal()) {
-            PyErr_SetString(PyExc_RuntimeError, refusal);
-            return nullptr;
-        }
-        return &context;
-    } catch (const std::exception& error) {
-        PyErr_SetString(PyExc_RuntimeError, error.what());
-        return nullptr;
-    }
 }
 
 // ---- one component ----
@@ -158,15 +79,21 @@ public:
     // Adds the method `name` to the UIContext class.
     static void Register(py::class_<ContextHandle>& cls, const char* name, const char* doc) {
         name_ = name;
+        SignatureLine signature(name, "id", "str");
         keywords_.add("id");
-        ForEachIndexed(kFields, [](auto, const auto& field) { keywords_.add(field.keyword); });
-        for (const char* keyword : kCommonKeywords) keywords_.add(keyword);
-        doc_ = Signature() + "\n\n" + doc;
+        ForEachIndexed(kFields, [&](auto, const auto& field) {
+            using Value = typename std::decay_t<decltype(field)>::Value;
+            keywords_.add(field.keyword);
+            signature.optional(field.keyword, Convert<Value>::TypeText);
+        });
+        for (int i = 0; i < kCommonCount; ++i) {
+            keywords_.add(kCommonKeywords[i]);
+            signature.optional(kCommonKeywords[i], kCommonTypeTexts[i]);
+        }
+        doc_ = signature.withDoc(doc);
         method_ = PyMethodDef{name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&Call)),
                               METH_FASTCALL | METH_KEYWORDS, doc_.c_str()};
-        PyObject* descriptor = PyDescr_NewMethod(reinterpret_cast<PyTypeObject*>(cls.ptr()), &method_);
-        if (descriptor == nullptr) throw py::error_already_set();
-        py::setattr(cls, name, py::reinterpret_steal<py::object>(descriptor));
+        AddFastMethod(cls, method_);
     }
 
 private:
@@ -174,38 +101,13 @@ private:
     static constexpr int kOwnCount = static_cast<int>(std::tuple_size<decltype(kFields)>::value);
     static constexpr int kSlotCount = 1 + kOwnCount + kCommonCount;
 
-    // "label(self: _reziz.UIContext, id: str, text: str | None = None, ...) -> None"
-    static std::string Signature() {
-        std::string text = std::string(name_) + "(self: _reziz.UIContext, id: str";
-        auto optional = [&text](const char* keyword, const char* type) {
-            text.append(", ").append(keyword).append(": ").append(type).append(" | None = None");
-        };
-        ForEachIndexed(kFields, [&](auto, const auto& field) {
-            using Value = typename std::decay_t<decltype(field)>::Value;
-            optional(field.keyword, Convert<Value>::TypeText);
-        });
-        for (int i = 0; i < kCommonCount; ++i) optional(kCommonKeywords[i], kCommonTypeTexts[i]);
-        return text + ") -> None";
-    }
-
     static PyObject* Call(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
         PyObject* slots[kSlotCount] = {};
         if (!CollectArguments(keywords_, name_, args, PyVectorcall_NARGS(nargs), kwnames, slots)) return nullptr;
         UIContext* context = DeclaringContext(self);
         if (context == nullptr) return nullptr;
         const UIContext::DeclarationScope scope(*context);
-        try {
-            Declare(*context, slots);
-        } catch (py::error_already_set& error) {
-            error.restore();
-            return nullptr;
-        } catch (py::builtin_exception& error) {
-            error.set_error();
-            return nullptr;
-        } catch (const std::exception& error) {
-            PyErr_SetString(PyExc_RuntimeError, error.what());
-            return nullptr;
-        }
+        if (!RunConverting([&] { Declare(*context, slots); })) return nullptr;
         Py_RETURN_NONE;
     }
 

@@ -7,6 +7,7 @@
 #include "bindings/bindings.h"
 #include "bindings/callbacks.h"
 #include "bindings/context_handle.h"
+#include "bindings/fast_call.h"
 #include "bindings/props.h"
 #include "context/ui_context.h"
 
@@ -24,61 +25,49 @@ struct LayoutValues {
     CrossAxisAlignment alignItems = CrossAxisAlignment::Auto;
 };
 
-// Reads the keyword arguments in the fixed order position, size, flex,
-// margin, gap, padding, justify_content, align_items; `None` is skipped and
-// the first invalid value raises.
-LayoutValues ParseLayoutValues(const py::object& position, const py::object& size, const py::object& flex,
-                               const py::object& margin, const py::object& gap, const py::object& padding,
-                               const py::object& justifyContent, const py::object& alignItems) {
+enum LayoutSlot { Content, Position, Size, Flex, Margin, Gap, Padding, JustifyContent, AlignItems, LayoutSlotCount };
+const char* const kLayoutKeywords[LayoutSlotCount] = {"content", "position", "size", "flex", "margin",
+                                                      "gap", "padding", "justify_content", "align_items"};
+const char* const kLayoutTypeTexts[LayoutSlotCount] = {"Callback", "Pair", "Pair", "float", "Sides",
+                                                       "float", "Sides", "MainAxisAlignment", "CrossAxisAlignment"};
+
+// Reads the keyword values in the fixed order position, size, flex, margin,
+// gap, padding, justify_content, align_items; the first invalid one raises.
+LayoutValues ParseLayoutValues(PyObject* const* slots) {
     LayoutValues values;
     LayoutBuildInfo& info = values.info;
-    if (!position.is_none()) {
-        const auto xy = parse_float_pair(position, "position");
+    if (Given(slots[Position])) {
+        const auto xy = parse_float_pair(slots[Position], "position");
         info.x = xy.first;
         info.y = xy.second;
         info.hasX = info.hasY = true;
     }
-    if (!size.is_none()) {
-        const auto wh = parse_float_pair(size, "size");
+    if (Given(slots[Size])) {
+        const auto wh = parse_float_pair(slots[Size], "size");
         info.width = wh.first;
         info.height = wh.second;
         info.hasWidth = info.hasHeight = true;
     }
-    if (!flex.is_none()) info.flex = clamp_non_negative(parse_float(flex, "flex"));
-    if (!margin.is_none()) {
-        parse_sides(margin, "margin").storeInto(info.marginLeft, info.marginTop, info.marginRight, info.marginBottom);
+    if (Given(slots[Flex])) info.flex = clamp_non_negative(parse_float(slots[Flex], "flex"));
+    if (Given(slots[Margin])) {
+        parse_sides(slots[Margin], "margin")
+            .storeInto(info.marginLeft, info.marginTop, info.marginRight, info.marginBottom);
     }
-    if (!gap.is_none()) values.gap = clamp_non_negative(parse_float(gap, "gap"));
-    if (!padding.is_none()) values.padding = parse_sides(padding, "padding");
-    if (!justifyContent.is_none()) {
-        values.justifyContent = parse_enum<MainAxisAlignment>(justifyContent, "justify_content", "a MainAxisAlignment");
+    if (Given(slots[Gap])) values.gap = clamp_non_negative(parse_float(slots[Gap], "gap"));
+    if (Given(slots[Padding])) values.padding = parse_sides(slots[Padding], "padding");
+    if (Given(slots[JustifyContent])) {
+        values.justifyContent =
+            parse_enum<MainAxisAlignment>(slots[JustifyContent], "justify_content", "a MainAxisAlignment");
     }
-    if (!alignItems.is_none()) {
-        values.alignItems = parse_enum<CrossAxisAlignment>(alignItems, "align_items", "a CrossAxisAlignment");
+    if (Given(slots[AlignItems])) {
+        values.alignItems = parse_enum<CrossAxisAlignment>(slots[AlignItems], "align_items", "a CrossAxisAlignment");
     }
     return values;
 }
 
-// The context of a handle that may declare now; RuntimeError otherwise.
-UIContext& DeclaringContext(const ContextHandle& handle) {
-    UIContext& context = handle.get();
-    if (const char* refusal = context.declarationRefusal()) throw std::runtime_error(refusal);
-    return context;
-}
-
-// row/column: convert, then create, configure, open, run the content, close.
-// A failing argument raises before the layout exists; an exception inside
+// Opens the layout, runs the content, closes the layout. An exception inside
 // `content` is reported and swallowed so the layout is always closed.
-void py_layout(const ContextHandle& handle, FlexDirection direction, const py::function& content,
-               const py::object& position, const py::object& size, const py::object& flex, const py::object& margin,
-               const py::object& gap, const py::object& padding, const py::object& justifyContent,
-               const py::object& alignItems) {
-    UIContext& context = DeclaringContext(handle);
-    LayoutValues values;
-    {
-        const UIContext::DeclarationScope converting(context);
-        values = ParseLayoutValues(position, size, flex, margin, gap, padding, justifyContent, alignItems);
-    }
+void RunLayout(UIContext& context, FlexDirection direction, const LayoutValues& values, PyObject* content) {
     UIContext::LayoutState* layout = context.createLayout(direction);
     layout->info = values.info;
     layout->gap = values.gap;
@@ -87,29 +76,59 @@ void py_layout(const ContextHandle& handle, FlexDirection direction, const py::f
     layout->alignItems = values.alignItems;
 
     context.beginLayout(layout);
-    try {
-        content();
-    } catch (py::error_already_set& error) {
+    PyObject* result = PyObject_CallNoArgs(content);
+    if (result == nullptr) {
+        py::error_already_set error;
         ReportPythonError(error, "PyKAV 布局 content 回调异常:");
     }
+    Py_XDECREF(result);
     context.endLayout(layout);
 }
 
+// row/column as fast keyword entries: content first (TypeError when it is
+// not callable), then every value converted before the layout exists.
 template <FlexDirection Direction>
-void BindLayoutMethod(py::class_<ContextHandle>& cls, const char* name, const char* doc) {
-    cls.def(
-        name,
-        [](const ContextHandle& handle, const py::function& content, const py::object& position, const py::object& size,
-           const py::object& flex, const py::object& margin, const py::object& gap, const py::object& padding,
-           const py::object& justifyContent, const py::object& alignItems) {
-            py_layout(handle, Direction, content, position, size, flex, margin, gap, padding, justifyContent,
-                      alignItems);
-        },
-        doc, py::arg("content"), py::arg("position") = py::none(), py::arg("size") = py::none(),
-        py::arg("flex") = py::none(), py::arg("margin") = py::none(), py::arg("gap") = py::none(),
-        py::arg("padding") = py::none(), py::arg("justify_content") = py::none(),
-        py::arg("align_items") = py::none());
-}
+class LayoutMethod {
+public:
+    static void Register(py::class_<ContextHandle>& cls, const char* name, const char* doc) {
+        name_ = name;
+        SignatureLine signature(name, kLayoutKeywords[0], kLayoutTypeTexts[0]);
+        keywords_.add(kLayoutKeywords[0]);
+        for (int i = 1; i < LayoutSlotCount; ++i) {
+            keywords_.add(kLayoutKeywords[i]);
+            signature.optional(kLayoutKeywords[i], kLayoutTypeTexts[i]);
+        }
+        doc_ = signature.withDoc(doc);
+        method_ = PyMethodDef{name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&Call)),
+                              METH_FASTCALL | METH_KEYWORDS, doc_.c_str()};
+        AddFastMethod(cls, method_);
+    }
+
+private:
+    static PyObject* Call(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+        PyObject* slots[LayoutSlotCount] = {};
+        if (!CollectArguments(keywords_, name_, args, PyVectorcall_NARGS(nargs), kwnames, slots)) return nullptr;
+        UIContext* context = DeclaringContext(self);
+        if (context == nullptr) return nullptr;
+        LayoutValues values;
+        {
+            const UIContext::DeclarationScope converting(*context);
+            const bool converted = RunConverting([&] {
+                parse_callable(slots[Content], "content");
+                values = ParseLayoutValues(slots);
+            });
+            if (!converted) return nullptr;
+        }
+        const py::object content = py::reinterpret_borrow<py::object>(slots[Content]);  // alive while it runs
+        RunLayout(*context, Direction, values, content.ptr());
+        Py_RETURN_NONE;
+    }
+
+    static inline const char* name_ = nullptr;
+    static inline KeywordTable keywords_;
+    static inline std::string doc_;
+    static inline PyMethodDef method_{};
+};
 
 }  // namespace
 
@@ -117,8 +136,8 @@ py::class_<ContextHandle> bind_context(py::module_& m) {
     // No constructor: the only instances are made by run_app, one per run,
     // and handed to compose.
     py::class_<ContextHandle> cls(m, "UIContext", "UI 上下文, 管理所有组件和布局");
-    BindLayoutMethod<FlexDirection::Row>(cls, "row", "创建水平行布局");
-    BindLayoutMethod<FlexDirection::Column>(cls, "column", "创建垂直列布局");
+    LayoutMethod<FlexDirection::Row>::Register(cls, "row", "创建水平行布局");
+    LayoutMethod<FlexDirection::Column>::Register(cls, "column", "创建垂直列布局");
     return cls;
 }
 

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
 
 #include "context/ui_context.h"
 
@@ -47,12 +46,5 @@ public:
 private:
     std::uint64_t run_;
 };
-
-// Turns `method(UIContext&, args...)` into the callable pybind11 binds as a
-// UIContext method: it checks the handle before anything else runs.
-template <class... Args>
-auto OnLiveContext(void (*method)(UIContext&, Args...)) {
-    return [method](const ContextHandle& handle, Args... args) { method(handle.get(), std::forward<Args>(args)...); };
-}
 
 }  // namespace KAVRYN
