@@ -19,9 +19,12 @@ with a real Escape key press (xdotool).
 Splitting a widget call into argument dispatch and the framework's own work: in the
 same compose call, the same declaration code runs twice more, against
 
-  python-noop   a plain Python object whose methods take the same keywords and do
-                nothing (what the interpreter spends building the call: attribute
-                lookup, keyword packing, the values' expressions)
+  bare-noop     the same methods as C functions taking fast-call keywords that return
+                at once (row/column call their content): what the interpreter spends
+                building the call (attribute lookup, the values' expressions, the
+                argument vector)
+  python-noop   the same in Python with **kw (shown for reference: it also builds
+                a keyword dict and a frame)
   pybind-noop   a pybind11 class compiled here, with the same method names and the same
                 keyword signatures (all py::object defaulting to None, the id as
                 std::string, row/column calling their content) whose bodies do nothing;
@@ -143,6 +146,11 @@ static int convert(PyObject* v, int kind) {
   (void)sink;
   return PyErr_Occurred() ? -1 : 0;
 }
+static PyObject* bare(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, int content) {
+  PyObject* first = nargs ? args[0] : (kwnames && PyTuple_GET_SIZE(kwnames) ? args[0] : NULL);
+  if (content && first) { PyObject* r = PyObject_CallNoArgs(first); if (!r) return NULL; Py_DECREF(r); }
+  Py_RETURN_NONE;
+}
 static PyObject* call(Table* t, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, int content) {
   PyObject* slots[24] = {0};
   for (Py_ssize_t i = 0; i < nargs; ++i) slots[i] = args[i];
@@ -162,7 +170,7 @@ static PyObject* call(Table* t, PyObject* const* args, Py_ssize_t nargs, PyObjec
 """]
     methods = {name: ("id",) + own + _COMMON for name, own in _OWN.items()}
     methods.update({name: ("content",) + _LAYOUT for name in ("row", "column")})
-    defs = []
+    defs, bare_defs = [], []
     for name, keywords in methods.items():
         names = ", ".join(f'"{k}"' for k in keywords)
         kinds = ", ".join(str(_KIND_CODES.get(_KINDS.get(k, "float"), 0)) for k in keywords)
@@ -170,19 +178,28 @@ static PyObject* call(Table* t, PyObject* const* args, Py_ssize_t nargs, PyObjec
         lines.append(f"static Table t_{name} = {{{len(keywords)}, {{{names}}}, {{{kinds}}}, {{0}}}};")
         lines.append(f"static PyObject* m_{name}(PyObject* self, PyObject* const* a, Py_ssize_t n, PyObject* kw) "
                      f"{{ return call(&t_{name}, a, n, kw, {content}); }}")
+        lines.append(f"static PyObject* b_{name}(PyObject* self, PyObject* const* a, Py_ssize_t n, PyObject* kw) "
+                     f"{{ return bare(a, n, kw, {content}); }}")
         defs.append(f'  {{"{name}", (PyCFunction)(void(*)(void))m_{name}, METH_FASTCALL | METH_KEYWORDS, NULL}},')
+        bare_defs.append(f'  {{"{name}", (PyCFunction)(void(*)(void))b_{name}, METH_FASTCALL | METH_KEYWORDS, NULL}},')
     lines.append("static PyMethodDef methods[] = {\n" + "\n".join(defs) + "\n  {NULL, NULL, 0, NULL}};")
     lines.append("static PyTypeObject NoopType = {PyVarObject_HEAD_INIT(NULL, 0) \"_fast_noop.Noop\"};")
+    lines.append("static PyMethodDef bare_methods[] = {\n" + "\n".join(bare_defs) + "\n  {NULL, NULL, 0, NULL}};")
+    lines.append("static PyTypeObject BareType = {PyVarObject_HEAD_INIT(NULL, 0) \"_fast_noop.Bare\"};")
     lines.append("static struct PyModuleDef module = {PyModuleDef_HEAD_INIT, \"_fast_noop\", NULL, -1, NULL};")
     init = ["PyMODINIT_FUNC PyInit__fast_noop(void) {",
             "  NoopType.tp_basicsize = sizeof(PyObject); NoopType.tp_flags = Py_TPFLAGS_DEFAULT;",
             "  NoopType.tp_new = PyType_GenericNew; NoopType.tp_methods = methods;",
-            "  if (PyType_Ready(&NoopType) < 0) return NULL;"]
+            "  if (PyType_Ready(&NoopType) < 0) return NULL;",
+            "  BareType.tp_basicsize = sizeof(PyObject); BareType.tp_flags = Py_TPFLAGS_DEFAULT;",
+            "  BareType.tp_new = PyType_GenericNew; BareType.tp_methods = bare_methods;",
+            "  if (PyType_Ready(&BareType) < 0) return NULL;"]
     for name in methods:
         init.append(f"  for (int i = 0; i < t_{name}.count; ++i) "
                     f"t_{name}.interned[i] = PyUnicode_InternFromString(t_{name}.names[i]);")
     init += ["  PyObject* m = PyModule_Create(&module); if (!m) return NULL;",
              "  Py_INCREF(&NoopType); PyModule_AddObject(m, \"Noop\", (PyObject*)&NoopType);",
+             "  Py_INCREF(&BareType); PyModule_AddObject(m, \"Bare\", (PyObject*)&BareType);",
              "  return m;", "}"]
     return "\n".join(lines + init) + "\n"
 
@@ -354,7 +371,8 @@ def run_child(scenario, passes, warmup, noop_path, fast_noop_path):
     fast_entry = type(_reziz.UIContext.__dict__["label"]).__name__ == "method_descriptor"
     baseline = load_noop(fast_noop_path, "_fast_noop").Noop() if fast_entry else load_noop(noop_path).Noop()
     python_noop = PythonNoop()
-    samples = {"real": [], "dispatch-noop": [], "python-noop": []}
+    bare_noop = load_noop(fast_noop_path, "_fast_noop").Bare()
+    samples = {"real": [], "dispatch-noop": [], "bare-noop": [], "python-noop": []}
     state = {"calls": 0, "light": False, "reported": False}
     clock = time.perf_counter_ns
 
@@ -369,8 +387,9 @@ def run_child(scenario, passes, warmup, noop_path, fast_noop_path):
         if len(samples["real"]) < passes:
             # The three variants in turn, in a rotating order, so that a busy moment
             # of the machine does not fall on one of them only.
-            order = [("real", ctx), ("dispatch-noop", baseline), ("python-noop", python_noop)]
-            shift = state["calls"] % 3
+            order = [("real", ctx), ("dispatch-noop", baseline), ("bare-noop", bare_noop),
+                     ("python-noop", python_noop)]
+            shift = state["calls"] % len(order)
             for name, target in order[shift:] + order[:shift]:
                 elapsed = timed(target)
                 if measuring:
@@ -422,12 +441,12 @@ def report(scenario, rounds, label=""):
     cls = SCENARIOS[scenario]
     med = {name: statistics.median(r[name] for r in rounds) for name in rounds[0]}
     spread = {name: (min(r[name] for r in rounds), max(r[name] for r in rounds)) for name in rounds[0]}
-    real, pybind, python = med["real"], med["dispatch-noop"], med["python-noop"]
+    real, pybind, python = med["real"], med["dispatch-noop"], med["bare-noop"]
     entry = "fast keyword entry" if med["fast"] else "pybind11"
     n = cls.widgets
     print(f"\n{label}{scenario} ({entry}): {n} widget calls + {cls.layouts} row/column calls per pass, "
           f"median of {len(rounds)} apps (min..max of their medians)")
-    for name in ("real", "dispatch-noop", "python-noop"):
+    for name in ("real", "dispatch-noop", "bare-noop", "python-noop"):
         lo, hi = spread[name]
         print(f"  {name:<12} {med[name]:10.1f} us/pass  {med[name] / n:7.3f} us/widget call"
               f"   ({lo:.1f}..{hi:.1f} us/pass)")

@@ -79,7 +79,7 @@ public:
     // Adds the method `name` to the UIContext class.
     static void Register(py::class_<ContextHandle>& cls, const char* name, const char* doc) {
         name_ = name;
-        SignatureLine signature(name, "id", "str");
+        SignatureLine signature(name, "id", "Id");
         keywords_.add("id");
         ForEachIndexed(kFields, [&](auto, const auto& field) {
             using Value = typename std::decay_t<decltype(field)>::Value;

@@ -116,12 +116,12 @@ struct Convert<int> {
 };
 template <>
 struct Convert<std::string> {
-    static constexpr const char* TypeText = "str";
+    static constexpr const char* TypeText = "Text";
     static std::string From(pybind11::handle value, const char* key) { return parse_string(value, key); }
 };
 template <>
 struct Convert<std::vector<std::string>> {
-    static constexpr const char* TypeText = "Iterable[str]";
+    static constexpr const char* TypeText = "Iterable[Text]";
     static std::vector<std::string> From(pybind11::handle value, const char* key) {
         return parse_string_list(value, key);
     }

@@ -1,20 +1,18 @@
 """The type stub (stubs/_reziz-stubs) against the module it describes."""
 
 import ast
+import importlib.util
 from pathlib import Path
 
 import _reziz as kav
 import pytest
 
-STUB = Path(__file__).resolve().parents[2] / "stubs" / "_reziz-stubs" / "__init__.pyi"
+ROOT = Path(__file__).resolve().parents[2]
+STUB = ROOT / "stubs" / "_reziz-stubs" / "__init__.pyi"
 TREE = ast.parse(STUB.read_text(encoding="utf-8"))
 CLASSES = {node.name: node for node in TREE.body if isinstance(node, ast.ClassDef)}
 FUNCTIONS = {node.name: node for node in TREE.body if isinstance(node, ast.FunctionDef)}
 COMPONENTS = ["panel", "label", "button", "input", "progress", "slider", "checkbox", "switcher", "segmented"]
-
-
-def stub_parameters(function):
-    return [argument.arg for argument in function.args.args]
 
 
 def test_every_public_name_of_the_module_is_in_the_stub():
@@ -24,13 +22,15 @@ def test_every_public_name_of_the_module_is_in_the_stub():
         assert hasattr(kav, name), f"the stub declares {name}, the module has none"
 
 
-@pytest.mark.parametrize("method", COMPONENTS)
-def test_component_keywords_match_the_signature_line(method):
-    first = getattr(kav.UIContext, method).__doc__.splitlines()[0]
-    inner = first[first.index("(") + 1:first.rindex(")")]
-    runtime = [part.split(":")[0].strip() for part in inner.split(", ")]
-    methods = {node.name: node for node in CLASSES["UIContext"].body if isinstance(node, ast.FunctionDef)}
-    assert stub_parameters(methods[method]) == runtime
+def test_component_methods_are_generated_from_the_module():
+    """scripts/update_stub.py writes them from the signature lines; a new widget or property needs a rerun."""
+    spec = importlib.util.spec_from_file_location("update_stub", ROOT / "scripts" / "update_stub.py")
+    update_stub = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(update_stub)
+    text = STUB.read_text(encoding="utf-8")
+    assert update_stub.updated(text, kav) == text, "stale stub: run scripts/update_stub.py"
+    methods = {node.name for node in CLASSES["UIContext"].body if isinstance(node, ast.FunctionDef)}
+    assert set(COMPONENTS) <= methods
 
 
 @pytest.mark.parametrize("enum", ["Easing", "ButtonStyle", "FlexDirection", "MainAxisAlignment",
