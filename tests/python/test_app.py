@@ -66,6 +66,19 @@ def test_wrong_types_raise_type_error():
     assert c.fps == 0
 
 
+@pytest.mark.parametrize("title, error", [
+    (b"\x80", UnicodeDecodeError), (bytearray(b"ok\xff"), UnicodeDecodeError), ("\ud800", UnicodeEncodeError),
+    (None, TypeError),
+])
+def test_titles_that_are_not_utf8_are_refused_when_set(title, error):
+    with pytest.raises(error):
+        kav.AppConfig(title=title)
+    c = kav.AppConfig(title="kept")
+    with pytest.raises(error):
+        c.title = title
+    assert repr(c) == "AppConfig(title='kept', 960x640, fps=0)"
+
+
 # ---- module functions: signatures and docstrings ------------------------------
 @pytest.mark.parametrize("name, doc", [
     ("run_app", "启动 KAV 应用, 阻塞直到窗口关闭. 返回退出码."),

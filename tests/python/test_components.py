@@ -29,7 +29,10 @@ CASES = [
     ("label", "dict(text=bytearray(b'array'))", None),
     ("label", "dict(text='中文 ✓')", None),
     ("label", "dict(text=5)", ("RuntimeError", None)),
-    ("label", "dict(font_size='big')", ("RuntimeError", None)),
+    ("label", "dict(font_size='big')", ("RuntimeError", "font_size: expected a float, got str")),
+    # the value's own conversion method raising: its exception, unchanged
+    ("label", "dict(font_size=type('F', (), {'__float__': lambda self: 1 / 0})())", ("ZeroDivisionError", None)),
+    ("label", "dict(text='\\ud800')", ("RuntimeError", "text: expected a str encodable as UTF-8")),
     ("label", "dict(color=[1, 0, 0])", ("RuntimeError", None)),
     ("label", "dict(color=(1, 0))", ("ValueError", COLOUR_MESSAGE)),
     ("label", "dict(color=(1, 0), font_size='x')", ("RuntimeError", None)),  # font_size comes first
@@ -68,7 +71,8 @@ CASES = [
     ("checkbox", "dict(checked=True, text='agree', font_size=14, on_change=lambda c: None)", None),
     ("checkbox", "dict(checked=1)", None),
     ("checkbox", "dict(checked=0.0)", None),
-    ("checkbox", "dict(checked='yes')", ("RuntimeError", None)),
+    ("checkbox", "dict(checked='yes')", ("RuntimeError", "checked: expected a bool, got str")),
+    ("checkbox", "dict(checked=type('B', (), {'__bool__': lambda self: {}['missing']})())", ("KeyError", None)),
     ("checkbox", "dict(text=b'caption')", None),
     ("checkbox", "dict(on_change=True)", ("TypeError", NOT_A_FUNCTION)),
     ("switcher", "dict(checked=False, label='wifi', font_size=14, on_change=lambda c: None)", None),
@@ -91,7 +95,11 @@ CASES = [
     ("segmented", "dict(items=5)", ("RuntimeError", None)),
     ("segmented", "dict(selected=True)", None),
     ("segmented", "dict(selected=1.0)", ("RuntimeError", None)),
-    ("segmented", "dict(selected=2**40)", ("RuntimeError", None)),
+    ("segmented", "dict(selected=2**40)", ("RuntimeError", "selected: expected an int in the 32-bit range")),
+    ("segmented", "dict(selected=type('I', (), {'__index__': lambda self: int('x')})())",
+     ("ValueError", "invalid literal")),
+    ("segmented", "dict(items=type('It', (), {'__iter__': lambda self: iter([1 / 0])})())", ("ZeroDivisionError", None)),
+    ("segmented", "dict(items=['A', 5])", ("RuntimeError", "items: expected a str, got int")),
     ("segmented", "dict(on_change='x')", ("TypeError", NOT_A_FUNCTION)),
 ]
 
