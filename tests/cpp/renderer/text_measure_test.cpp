@@ -24,8 +24,7 @@ class TextMeasure : public Testing::TextGlTest {};
 TEST_F(TextMeasure, RegistrationIsLazyAndDeduplicated) {
     ASSERT_TRUE(Renderer::RegisterFontSource(DejaVuSans, 48, true));
     ASSERT_EQ(FontSources.size(), 1u);
-    EXPECT_FALSE(FontSources[0].loaded);
-    EXPECT_TRUE(FontSources[0].data.empty());
+    EXPECT_FALSE(FontSources[0].face != nullptr);
 
     // Same file spelled differently, same height within 0.001, same mode.
     const std::string detour = "/usr/share/fonts/truetype/dejavu/../dejavu/DejaVuSans.ttf";
@@ -42,8 +41,8 @@ TEST_F(TextMeasure, RegistrationIsLazyAndDeduplicated) {
     EXPECT_EQ(FontSources.size(), 3u);
 
     EXPECT_GT(Renderer::MeasureTextWidth("a", 1), 0);
-    EXPECT_TRUE(FontSources[0].loaded);
-    EXPECT_FALSE(FontSources[1].loaded);  // never reached: the first source had the glyph
+    EXPECT_TRUE(FontSources[0].face != nullptr);
+    EXPECT_FALSE(FontSources[1].face != nullptr);  // never reached: the first source had the glyph
 }
 
 TEST_F(TextMeasure, WidthIsTheSumOfScaledAdvances) {
@@ -218,7 +217,7 @@ TEST_F(TextMeasure, MissingGlyphFallsBackToTheNextSource) {
     EXPECT_TRUE(EnsureCharacterLoaded('a'));
     EXPECT_TRUE(Characters.at('a').sdf);
     EXPECT_EQ(Characters.at('a').sourcePixelHeight, 48.0f);
-    EXPECT_FALSE(FontSources[1].data.empty());
+    EXPECT_TRUE(FontSources[1].face != nullptr);
 
     // "a中" mixes both sources, each scaled from its own pixel height.
     EXPECT_NEAR(Renderer::MeasureTextWidth("a\xE4\xB8\xAD", 2.0f),
@@ -230,7 +229,7 @@ TEST_F(TextMeasure, MissingGlyphFallsBackToTheNextSource) {
     EXPECT_FALSE(EnsureCharacterLoaded(0x10FFFD));
 }
 
-TEST_F(TextMeasure, UnreadableSourcesAreSkippedAndRetried) {
+TEST_F(TextMeasure, UnreadableSourcesAreSkippedAndNeverReadAgain) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / "kavryn_text_fonts";
     fs::create_directories(dir);
@@ -248,17 +247,18 @@ TEST_F(TextMeasure, UnreadableSourcesAreSkippedAndRetried) {
     ASSERT_TRUE(Renderer::RegisterFontSource(truncated, 48, true));
     ASSERT_TRUE(Renderer::RegisterFontSource(DejaVuSans, 48, false));
     EXPECT_TRUE(EnsureCharacterLoaded('x'));
-    EXPECT_FALSE(FontSources[0].loaded);
-    EXPECT_FALSE(FontSources[1].loaded);
-    EXPECT_TRUE(FontSources[0].data.empty());
-    EXPECT_TRUE(FontSources[1].data.empty());
+    EXPECT_FALSE(FontSources[0].face != nullptr);
+    EXPECT_FALSE(FontSources[1].face != nullptr);
+    EXPECT_TRUE(FontSources[0].rejected);
+    EXPECT_TRUE(FontSources[1].rejected);
     EXPECT_FALSE(Characters.at('x').sdf);
 
-    // Repaired on disk: the next request that reaches the source reads it again.
+    // A rejected file is not opened again, even once it would parse: the
+    // fallback keeps serving.
     fs::copy_file(DejaVuSans, broken, fs::copy_options::overwrite_existing);
     EXPECT_TRUE(EnsureCharacterLoaded('y'));
-    EXPECT_TRUE(FontSources[0].loaded);
-    EXPECT_TRUE(Characters.at('y').sdf);
+    EXPECT_FALSE(FontSources[0].face != nullptr);
+    EXPECT_FALSE(Characters.at('y').sdf);
     fs::remove_all(dir);
 }
 
