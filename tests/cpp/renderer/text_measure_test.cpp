@@ -262,6 +262,57 @@ TEST_F(TextMeasure, UnreadableSourcesAreSkippedAndNeverReadAgain) {
     fs::remove_all(dir);
 }
 
+// Files that crashed the earlier parser (the fuzz seed corpus), random and
+// truncated bytes, an empty file and one past the size limit (sparse, so it
+// costs no disk): each is refused with one line on stderr and never opened
+// again, or (one corpus file is a readable font with broken glyphs) opened
+// without serving the glyph; the fallback draws.
+TEST_F(TextMeasure, HostileFontFilesAreRefusedOnceAndTheFallbackServes) {
+    namespace fs = std::filesystem;
+    const fs::path corpus = fs::path(__FILE__).parent_path() / "../../../fuzz/corpus/font";
+    const fs::path dir = fs::temp_directory_path() / "kavryn_hostile_fonts";
+    fs::create_directories(dir);
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(corpus)) files.push_back(entry.path().string());
+    ASSERT_GE(files.size(), 3u);
+    std::string noise(5000, '\0');
+    std::uint32_t state = 12345;
+    for (char& c : noise) c = static_cast<char>((state = state * 1664525u + 1013904223u) >> 24);
+    std::ofstream(dir / "noise.ttf", std::ios::binary) << noise;
+    std::ofstream(dir / "empty.ttf", std::ios::binary).flush();
+    std::ofstream(dir / "huge.ttf", std::ios::binary) << "\x00\x01\x00\x00";
+    fs::resize_file(dir / "huge.ttf", static_cast<std::uintmax_t>(MaxFontFileBytes) + 1);
+    for (const char* name : {"noise.ttf", "empty.ttf", "huge.ttf"}) files.push_back((dir / name).string());
+
+    for (const std::string& file : files) ASSERT_TRUE(Renderer::RegisterFontSource(file, 48, true)) << file;
+    ASSERT_TRUE(Renderer::RegisterFontSource(DejaVuSans, 40, true));
+
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(EnsureCharacterLoaded('x'));
+    EXPECT_TRUE(EnsureCharacterLoaded('y'));  // a second miss reads nothing again
+    EXPECT_GT(Renderer::MeasureTextWidth("hostile", 1), 0.0f);
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(Characters.at('x').sourcePixelHeight, 40.0f);  // drawn by the fallback
+    EXPECT_EQ(Characters.at('y').sourcePixelHeight, 40.0f);
+    auto count = [&log](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    };
+    std::size_t rejected = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const FontSource& source = FontSources[i];
+        EXPECT_NE(source.rejected, source.face != nullptr) << files[i];
+        EXPECT_EQ(count(fs::path(files[i]).filename().string()), source.rejected ? 1u : 0u) << files[i];
+        rejected += source.rejected ? 1 : 0;
+    }
+    EXPECT_GE(rejected, files.size() - 1);
+    EXPECT_EQ(count("font skipped"), rejected);
+    EXPECT_EQ(count("larger than"), 1u) << log;
+    fs::remove_all(dir);
+}
+
 TEST_F(TextMeasure, ShutdownReleasesGlyphsSourcesAndCaches) {
     ASSERT_TRUE(Renderer::RegisterFontSource(DejaVuSans, 48, true));
     Renderer::MeasureTextWidth("hello", 1);
