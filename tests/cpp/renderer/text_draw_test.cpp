@@ -144,6 +144,40 @@ TEST_F(TextDraw, GlyphsPackedAcrossSeveralAtlasPagesDrawExactly) {
     }
 }
 
+// Past the budget, the page used longest ago is emptied and reused: across
+// frames the cache stays bounded and glyphs evicted with their page come back
+// exact. Within one frame nothing in use is evicted, so a frame needing more
+// than the budget still draws every glyph right.
+TEST_F(TextDraw, AtlasBeyondItsBudgetRecyclesTheLeastRecentlyUsedPage) {
+    const AtlasPageSizeOverride smallPages(64);
+    ASSERT_TRUE(Renderer::RegisterFontSource(DejaVuSans, 32, false));
+    const std::size_t savedBudget = GlyphAtlasBudgetBytes;
+    GlyphAtlasBudgetBytes = 3 * 64 * 64;
+    const std::string glyphs = "gW@jyQabcdefhkmnopqrstuvwxz";
+
+    for (char c : glyphs) {  // one glyph per frame
+        Renderer::BeginFrame();
+        const Frame f = Draw(std::string(1, c), 40, 60, 32.0f / 24.0f);
+        EXPECT_LE(WorstCoverageDifference(f, DejaVuSans, 32, c, 40, 60), 2) << c;
+        EXPECT_LE(GlyphAtlasPages.size(), 3u) << c;
+    }
+    EXPECT_LT(Characters.size(), glyphs.size());
+    EXPECT_EQ(Characters.count('g'), 0u);  // on the first page, recycled since
+    Renderer::BeginFrame();
+    EXPECT_LE(WorstCoverageDifference(Draw("g", 40, 60, 32.0f / 24.0f), DejaVuSans, 32, 'g', 40, 60), 2);
+
+    // All in one frame: the pages grow past the budget instead.
+    Renderer::BeginFrame();
+    Renderer::MeasureTextWidth(glyphs, 1);
+    EXPECT_GT(GlyphAtlasPages.size(), 3u);
+    EXPECT_EQ(Characters.size(), glyphs.size());
+    for (char c : glyphs) {
+        EXPECT_LE(WorstCoverageDifference(Draw(std::string(1, c), 40, 60, 32.0f / 24.0f), DejaVuSans, 32, c, 40, 60), 2)
+            << c;
+    }
+    GlyphAtlasBudgetBytes = savedBudget;
+}
+
 TEST_F(TextDraw, LargeOrMipmappedGlyphsKeepTheirOwnTexture) {
     const AtlasPageSizeOverride smallPages(64);
     ASSERT_TRUE(Renderer::RegisterFontSource(DejaVuSans, 48, true));

@@ -313,6 +313,26 @@ TEST_F(TextMeasure, HostileFontFilesAreRefusedOnceAndTheFallbackServes) {
     fs::remove_all(dir);
 }
 
+// Glyph images are sized from the source height, never from the drawn size:
+// absurd heights are capped (text is scaled from the capped field) and
+// non-positive or NaN ones refused.
+TEST_F(TextMeasure, SourceHeightsAreCappedAndNonsenseRefused) {
+    EXPECT_FALSE(Renderer::RegisterFontSource(DejaVuSans, 0.0f, true));
+    EXPECT_FALSE(Renderer::RegisterFontSource(DejaVuSans, -5.0f, true));
+    EXPECT_FALSE(Renderer::RegisterFontSource(DejaVuSans, std::nanf(""), true));
+    ASSERT_TRUE(Renderer::RegisterFontSource(DejaVuSans, 1e9f, true));
+    ASSERT_EQ(FontSources.size(), 1u);
+    EXPECT_EQ(FontSources[0].pixelHeight, MaxSourcePixelHeight);
+
+    ASSERT_TRUE(EnsureCharacterLoaded('W'));
+    const Character& w = Characters.at('W');
+    EXPECT_EQ(w.sourcePixelHeight, MaxSourcePixelHeight);
+    EXPECT_LE(w.bitmapHeight, MaxSourcePixelHeight + 32);
+    // Drawn a million times larger, the width scales from the capped glyph.
+    const ReferenceFont ref(DejaVuSans, MaxSourcePixelHeight);
+    EXPECT_NEAR(Renderer::MeasureTextWidth("W", 1e6f), ref.advance('W') * 24e6f / MaxSourcePixelHeight, 1.0f);
+}
+
 TEST_F(TextMeasure, ShutdownReleasesGlyphsSourcesAndCaches) {
     ASSERT_TRUE(Renderer::RegisterFontSource(DejaVuSans, 48, true));
     Renderer::MeasureTextWidth("hello", 1);
