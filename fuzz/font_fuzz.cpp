@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const unsigned glyph = face->GlyphIndex(codepoint);
         KAVRYN::GlyphImage image;
         face->RenderCoverage(glyph, 24.0f, 96, image);
-        face->RenderDistanceField(glyph, 72.0f, 288, KAVRYN::GlyphFieldShape{}, image);
+        face->RenderDistanceField(glyph, 24.0f, 96, KAVRYN::GlyphFieldShape{}, image);
     }
     return 0;
 }
