@@ -22,6 +22,10 @@ What it measures, each figure the median of ``--runs`` fresh processes:
   drawn frame clears the window once, a cached surface painted clears once
   more);
 - VmRSS from /proc/<pid>/status at the end of the idle span.
+
+With ``--cjk`` the application shows 200 distinct CJK characters (ten labels
+of twenty, clear of the window's centre) instead of "Hello", so the first
+frame includes rasterising 200 glyphs.
 """
 
 from __future__ import annotations
@@ -46,7 +50,7 @@ WINDOW = (960, 640)
 TIMEOUT = 30.0
 COUNTERS = struct.Struct("<qq")  # compositions, GL clears
 
-# The tiny application. argv: counters file, window title.
+# The tiny application. argv: counters file, window title, "cjk" or "hello".
 APP = r"""
 import ctypes, mmap, struct, sys, time
 t0 = time.perf_counter()
@@ -86,7 +90,12 @@ def compose(ctx, frame):
         print(f"import_ms {1e3 * (t1 - t0):.3f} first_compose_ms {1e3 * (t2 - t1):.3f}", flush=True)
     counts[0] += 1
     publish()
-    ctx.label("hello", text="Hello", position=(16, 16))
+    if sys.argv[3] == "cjk":
+        for row in range(10):
+            text = "".join(chr(0x4E00 + (row * 20 + i) * 53 % 0x5000) for i in range(20))
+            ctx.label(f"cjk{row}", text=text, position=(16, 16 + 28 * row))
+    else:
+        ctx.label("hello", text="Hello", position=(16, 16))
 
 sys.exit(_reziz.run_app(_reziz.AppConfig(title=sys.argv[2], width=960, height=640), compose))
 """
@@ -188,6 +197,7 @@ def main():
     parser.add_argument("--module-dir", help="directory holding _reziz (default: the interpreter's own)")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--idle", type=float, default=10.0, help="seconds of idle measurement")
+    parser.add_argument("--cjk", action="store_true", help="first frame shows 200 distinct CJK characters")
     args = parser.parse_args()
     if "DISPLAY" not in os.environ:
         raise SystemExit("needs an X display: run under xvfb-run")
@@ -203,7 +213,8 @@ def main():
         counters = str(tmp / "counters")
         module = subprocess.run([sys.executable, "-c", "import _reziz; print(_reziz.__file__)"], env=env,
                                 check=True, capture_output=True, text=True).stdout.strip()
-        print(f"startup bench: {args.runs} runs, {args.idle:.0f} s idle each, _reziz from {module}")
+        print(f"startup bench: {args.runs} runs, {args.idle:.0f} s idle each, _reziz from {module}"
+              + (", 200 CJK characters in the first frame" if args.cjk else ""))
         print("bare GLFW program compiled with cc from bench/bare_glfw.c")
 
         imports = [float(subprocess.run([sys.executable, "-c", IMPORT_ONLY], env=env, check=True,
@@ -213,8 +224,9 @@ def main():
         for i in range(args.runs):
             # Alternate, so both see the same background load.
             bare_runs.append(run_once([str(bare), "bench bare glfw"], env, args.idle))
-            app_runs.append(run_once([sys.executable, "-c", APP, counters, "bench tiny app"], env, args.idle,
-                                     counters))
+            content = "cjk" if args.cjk else "hello"
+            app_runs.append(run_once([sys.executable, "-c", APP, counters, "bench tiny app", content], env,
+                                     args.idle, counters))
             print(f"  run {i + 1}: app first frame {app_runs[-1]['first_frame_ms']:.0f} ms, "
                   f"bare {bare_runs[-1]['first_frame_ms']:.0f} ms", flush=True)
 

@@ -355,6 +355,43 @@ void BenchHeavyWindow(const char* what, const AppFonts& fonts, bool mixed, int s
     }
 }
 
+double ResidentMiB() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0.0;
+    char line[256];
+    double kib = 0.0;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::sscanf(line, "VmRSS: %lf", &kib) == 1) break;
+    }
+    std::fclose(status);
+    return kib / 1024.0;
+}
+
+// Distinct CJK glyphs drawn a hundred per frame, as a long-running
+// application meets new text: glyph texture memory and resident memory
+// after each step. An unbounded cache grows with every glyph.
+void BenchGlyphCacheGrowth(const AppFonts& fonts, int glyphs) {
+    ResetAppFonts(fonts, 1024);
+    const double startMiB = ResidentMiB();
+    std::printf("glyph cache, %d distinct CJK glyphs drawn 100 per frame (SDF 72 px):\n", glyphs);
+    for (int drawn = 0; drawn < glyphs;) {
+        Renderer::BeginFrame();
+        std::string line;
+        for (int i = 0; i < 100 && drawn < glyphs; ++i, ++drawn) {
+            AppendUtf8Codepoint(line, 0x4E00 + static_cast<unsigned int>(drawn) % 0x5000);
+        }
+        Renderer::DrawTextStr(line, 10.0f, 30.0f, Color{1, 1, 1, 1}, 0.5f, 0.0f, 0, 0, false);
+        glFinish();
+        if (drawn % (glyphs / 4) == 0) {
+            std::size_t texels = 0;
+            for (const GlyphAtlasPage& page : GlyphAtlasPages) texels += std::size_t(page.size) * page.size;
+            std::printf("  %6d glyphs: %5zu cached, %3zu atlas pages (%5.1f MiB of texels), resident +%6.1f MiB\n",
+                        drawn, Characters.size(), GlyphAtlasPages.size(), texels / 1048576.0,
+                        ResidentMiB() - startMiB);
+        }
+    }
+}
+
 void BenchApplicationFonts(int scaleFactor) {
     const AppFonts fonts;
     std::printf("application fonts: sans %s\n                   cjk  %s\n", fonts.sans.c_str(), fonts.cjk.c_str());
@@ -372,6 +409,8 @@ void BenchApplicationFonts(int scaleFactor) {
     std::printf("\n");
     BenchHeavyWindow("text-heavy window, 100 x 40 Latin glyphs (12 px):", fonts, false, scaleFactor);
     BenchHeavyWindow("text-heavy window, 100 x (32 Latin + 8 CJK) glyphs (12 px):", fonts, true, scaleFactor);
+    std::printf("\n");
+    BenchGlyphCacheGrowth(fonts, 20000);
     GlyphAtlasPageSize = savedPageSize;
 }
 

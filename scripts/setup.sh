@@ -19,7 +19,7 @@ say() { printf '[setup] %s\n' "$*"; }
 # The X11 headers serve a host test that reads the window's icon back from the
 # X server (GLFW's native X11 header pulls in Xrandr.h).
 APT_PACKAGES=(
-  libglfw3-dev libepoxy-dev libstb-dev librsvg2-dev libfontconfig-dev libgtest-dev
+  libglfw3-dev libepoxy-dev libstb-dev librsvg2-dev libfontconfig-dev libfreetype-dev libgtest-dev
   libx11-dev libxrandr-dev libgl1-mesa-dri xvfb xauth xdotool xclip
   fonts-dejavu-core fonts-wqy-microhei fonts-font-awesome
 )

@@ -45,10 +45,15 @@ bool TryRasterIcon(GLFWwindow* window, const std::string& path) {
     return ok;
 }
 
+// An SVG icon shipped with a PNG of the same name beside it is shown from
+// the PNG: decoding it needs no SVG library at start-up.
 bool TryIcon(GLFWwindow* window, const std::string& path) {
     const std::string resolved = ResolveImagePath(path);
     if (resolved.empty()) return false;
-    if (resolved.size() > 3 && HasSvgExtension(resolved)) return TrySvgIcon(window, resolved);
+    if (resolved.size() > 3 && HasSvgExtension(resolved)) {
+        const std::string png = resolved.substr(0, resolved.size() - 4) + ".png";
+        return TryRasterIcon(window, png) || TrySvgIcon(window, resolved);
+    }
     return TryRasterIcon(window, resolved);
 }
 

@@ -403,6 +403,7 @@ void Shutdown() {
 }
 
 void BeginFrame() {
+    AdvanceGlyphCacheFrame();
     glDisable(GL_SCISSOR_TEST);
     float projection[16];
     CurrentProjectionMatrix(projection);

@@ -1,13 +1,14 @@
 #include "renderer/svg.h"
 
-#include <cairo.h>
-#include <librsvg/rsvg.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <memory>
+
+#include "renderer/svg_library.h"
 
 namespace KAVRYN {
 
@@ -16,12 +17,23 @@ namespace {
 constexpr double SvgDpi = 96.0;
 constexpr double MinimumScale = 1e-4;
 
+// Pictures larger than this are refused before reading.
+constexpr long long MaxSvgFileBytes = 32ll << 20;
+
+// The file's bytes in one read; empty and oversized files are refused.
 bool ReadWholeFile(const std::string& path, std::string& contents) {
-    std::ifstream file(path, std::ios::binary);
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (info.st_size <= 0 || info.st_size > MaxSvgFileBytes) return false;
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!file) return false;
-    contents.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    contents.resize(static_cast<std::size_t>(info.st_size));
+    contents.resize(std::fread(&contents[0], 1, contents.size(), file.get()));
     return !contents.empty();
 }
+
+// Only called once SvgLibrary() has succeeded.
+const SvgApi& Svg() { return *SvgLibrary(); }
 
 // The rectangle of the picture that is fitted into the target, in the
 // document's own pixels.
@@ -37,7 +49,7 @@ struct PictureBox {
 // draws (measured in `viewport`, the one it is later rendered into).
 bool MeasurePicture(RsvgHandle* handle, const RsvgRectangle& viewport, PictureBox& box) {
     double width = 0, height = 0;
-    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) && width > 0 && height > 0) {
+    if (Svg().rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) && width > 0 && height > 0) {
         box.width = width;
         box.height = height;
         return true;
@@ -46,7 +58,7 @@ bool MeasurePicture(RsvgHandle* handle, const RsvgRectangle& viewport, PictureBo
     gboolean hasWidth = FALSE, hasHeight = FALSE, hasViewBox = FALSE;
     RsvgLength lengthWidth, lengthHeight;
     RsvgRectangle viewBox;
-    rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &lengthWidth, &hasHeight, &lengthHeight, &hasViewBox,
+    Svg().rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &lengthWidth, &hasHeight, &lengthHeight, &hasViewBox,
                                          &viewBox);
     if (hasViewBox && viewBox.width > 0 && viewBox.height > 0) {
         box.width = viewBox.width;
@@ -55,7 +67,7 @@ bool MeasurePicture(RsvgHandle* handle, const RsvgRectangle& viewport, PictureBo
     }
 
     RsvgRectangle ink, logical;
-    if (rsvg_handle_get_geometry_for_layer(handle, nullptr, &viewport, &ink, &logical, nullptr) &&
+    if (Svg().rsvg_handle_get_geometry_for_layer(handle, nullptr, &viewport, &ink, &logical, nullptr) &&
         logical.width > 0 && logical.height > 0) {
         box = {logical.x, logical.y, logical.width, logical.height, true};
         return true;
@@ -66,8 +78,8 @@ bool MeasurePicture(RsvgHandle* handle, const RsvgRectangle& viewport, PictureBo
 // Cairo stores native-endian 0xAARRGGBB words with premultiplied colour;
 // callers want straight-alpha RGBA bytes.
 void UnpremultiplyInto(cairo_surface_t* surface, int width, int height, std::vector<unsigned char>& pixels) {
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = Svg().cairo_image_surface_get_data(surface);
+    const int stride = Svg().cairo_image_surface_get_stride(surface);
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
         unsigned char* out = pixels.data() + static_cast<std::size_t>(y) * width * 4;
@@ -97,12 +109,12 @@ void FlipRows(std::vector<unsigned char>& pixels, int width, int height) {
 
 bool RenderCentred(RsvgHandle* handle, const PictureBox& box, const RsvgRectangle& documentViewport,
                    int targetWidth, int targetHeight, std::vector<unsigned char>& pixels) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, targetWidth, targetHeight);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    cairo_surface_t* surface = Svg().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, targetWidth, targetHeight);
+    if (Svg().cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        Svg().cairo_surface_destroy(surface);
         return false;
     }
-    cairo_t* cr = cairo_create(surface);
+    cairo_t* cr = Svg().cairo_create(surface);
 
     // Fit inside the target keeping the aspect ratio; the rest stays clear.
     double scale = std::min(targetWidth / box.width, targetHeight / box.height);
@@ -113,20 +125,20 @@ bool RenderCentred(RsvgHandle* handle, const PictureBox& box, const RsvgRectangl
     viewport.width = box.width * scale;
     viewport.height = box.height * scale;
     if (box.userUnits) {
-        cairo_translate(cr, viewport.x, viewport.y);
-        cairo_scale(cr, scale, scale);
-        cairo_translate(cr, -box.x, -box.y);
+        Svg().cairo_translate(cr, viewport.x, viewport.y);
+        Svg().cairo_scale(cr, scale, scale);
+        Svg().cairo_translate(cr, -box.x, -box.y);
         viewport = documentViewport;
     }
 
     GError* error = nullptr;
-    const bool rendered = rsvg_handle_render_document(handle, cr, &viewport, &error);
-    if (error) g_error_free(error);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
+    const bool rendered = Svg().rsvg_handle_render_document(handle, cr, &viewport, &error);
+    if (error) Svg().g_error_free(error);
+    Svg().cairo_destroy(cr);
+    Svg().cairo_surface_flush(surface);
 
     if (rendered) UnpremultiplyInto(surface, targetWidth, targetHeight, pixels);
-    cairo_surface_destroy(surface);
+    Svg().cairo_surface_destroy(surface);
     return rendered;
 }
 
@@ -139,14 +151,14 @@ bool RasterizeSvgFile(const std::string& path, int targetWidth, int targetHeight
     if (targetWidth <= 0 || targetHeight <= 0) return false;
 
     std::string contents;
-    if (!ReadWholeFile(path, contents)) return false;
+    if (!ReadWholeFile(path, contents) || !SvgLibrary()) return false;
 
     GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(contents.data()),
+    RsvgHandle* handle = Svg().rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(contents.data()),
                                                    contents.size(), &error);
-    if (error) g_error_free(error);
+    if (error) Svg().g_error_free(error);
     if (!handle) return false;
-    rsvg_handle_set_dpi(handle, SvgDpi);
+    Svg().rsvg_handle_set_dpi(handle, SvgDpi);
 
     // Only used by documents without a size of their own.
     const RsvgRectangle documentViewport{0.0, 0.0, static_cast<double>(targetWidth),
@@ -157,7 +169,7 @@ bool RasterizeSvgFile(const std::string& path, int targetWidth, int targetHeight
         pixels.assign(static_cast<std::size_t>(targetWidth) * targetHeight * 4, 0);
         ok = RenderCentred(handle, box, documentViewport, targetWidth, targetHeight, pixels);
     }
-    g_object_unref(handle);
+    Svg().g_object_unref(handle);
 
     if (!ok) {
         pixels.clear();

@@ -6,27 +6,31 @@
 #pragma once
 
 #include <epoxy/gl.h>
-#include <stb_truetype.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "renderer/font_face.h"
 #include "style/types.h"
 
 namespace KAVRYN {
 
-// One registered font file. The file is read on first use; the order of
-// FontSources is the fallback order for code points.
+// One registered font file. The file is opened on first use; one that fails
+// is reported once and never opened again. The order of FontSources is the
+// fallback order for code points.
 struct FontSource {
-    std::string path;                 // resolved path
-    std::vector<unsigned char> data;  // whole file once loaded; `info` points into it
-    stbtt_fontinfo info{};
+    std::string path;  // resolved path
+    std::shared_ptr<FontFace> face;
     float pixelHeight = 24.0f;  // rasterisation height
     bool useSdf = true;         // distance field instead of coverage bitmap
-    bool loaded = false;
+    bool rejected = false;
 };
+
+// Glyphs are rasterised at no more than this height and scaled when drawn.
+constexpr float MaxSourcePixelHeight = 256.0f;
 
 // One rasterised glyph. Quantities are in source pixels (the glyph's
 // sourcePixelHeight), y down from the baseline.
@@ -41,24 +45,45 @@ struct Character {
     bool sdf = false;
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // the image's rectangle within `texture`
     bool inAtlas = false;                  // `texture` is shared with other glyphs
+    int atlasPage = -1;                    // index into GlyphAtlasPages when inAtlas
+    unsigned lastUsedFrame = 0;
 };
 
 // ---- glyph atlas ----
 // Glyphs without mipmaps are packed into shared pages so that a line of text
 // rarely switches textures. Images are kept apart by zero texels, enough for
 // bilinear sampling plus the shader's small-text filter.
+//
+// The cache is bounded: past GlyphAtlasBudgetBytes of pages, the page used
+// longest ago is emptied and reused, and past GlyphTextureBudget glyphs with
+// textures of their own, those not drawn in the current frame are dropped.
+// Glyphs drawn in the current frame are never evicted, so a frame that needs
+// more than the budget still gets it.
 struct GlyphAtlasPage {
     GLuint texture = 0;
     int size = 0;  // square, in texels
     int cursorX = 0, cursorY = 0, shelfHeight = 0;
+    unsigned lastUsedFrame = 0;
 };
 extern std::vector<GlyphAtlasPage> GlyphAtlasPages;
-extern int GlyphAtlasPageSize;  // size of pages created from now on
+extern int GlyphAtlasPageSize;  // size of full pages created from now on
+extern std::size_t GlyphAtlasBudgetBytes;
+extern std::size_t GlyphTextureBudget;
 constexpr int GlyphAtlasPadding = 2;
+constexpr int GlyphAtlasFirstPageSize = 512;  // most interfaces need no more
+
+// Frame stamp for the cache's recency; advanced by Renderer::BeginFrame.
+extern unsigned GlyphCacheFrame;
+void AdvanceGlyphCacheFrame();
+// Stamps a cached glyph (and its page) as used in the current frame.
+void MarkGlyphUsed(Character& character);
 
 // Copies a single-channel image into the atlas and fills the character's
 // texture and rectangle; false when the image is larger than a page.
 bool PlaceGlyphInAtlas(const unsigned char* image, int width, int height, Character& character);
+// Drops glyphs with their own textures that the current frame has not used
+// once more than GlyphTextureBudget of them exist.
+void TrimGlyphTextures();
 void ReleaseGlyphAtlas();
 
 struct TextWidthCacheKey {
@@ -96,7 +121,7 @@ void ClearTextMeasureCaches();
 // resolve. Re-registering the same file, height and mode returns the existing
 // source. The pointer is valid until the next registration.
 FontSource* RegisterFontSourceInternal(const std::string& path, float pixelHeight, bool useSdf);
-// Reads and parses the file once; a failure is retried on the next call.
+// Opens the file once; a failure is reported on stderr once and remembered.
 bool EnsureFontSourceLoaded(FontSource& source);
 // Rasterises one code point from one source into Characters.
 bool LoadCharacterFromSource(FontSource& source, unsigned int codepoint);

@@ -161,6 +161,16 @@ TEST_F(WindowIcon, SvgIsRasterisedAt256) {
     EXPECT_EQ(icon.argb[128 * 256 + 128], 0xFFFF0000ul) << "opaque red in the middle";
 }
 
+TEST_F(WindowIcon, PngBesideTheSvgIsPreferred) {
+    WriteText(cwd.path() / "docs/icon.svg",
+              "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'><rect width='16' height='16'/></svg>");
+    WritePng(cwd.path() / "docs/icon.png");
+    ASSERT_TRUE(ApplyDefaultWindowIcon(w(), "docs/icon.svg"));
+    const X11Icon icon = ReadX11Icon(w());
+    EXPECT_EQ(icon.width, 3);
+    EXPECT_EQ(icon.height, 2);
+}
+
 TEST_F(WindowIcon, BrokenSvgIsSkippedNotDecodedAsRaster) {
     // A PNG named .svg would decode as a raster image; it must be passed over.
     WritePng(cwd.path() / "icon.svg");

@@ -15,7 +15,6 @@ namespace KAVRYN {
 namespace {
 
 using Testing::DejaVuSans;
-using Testing::ReferenceFont;
 using Testing::WqyMicroHei;
 
 const Color White{1, 1, 1, 1};
@@ -89,46 +88,94 @@ struct AtlasPageSizeOverride {
     ~AtlasPageSizeOverride() { GlyphAtlasPageSize = saved; }
 };
 
-// Largest difference (0..255 levels) between the window and stb_truetype's
-// own coverage bitmap of `codepoint` placed with its pen at (penX, baseline),
-// over the bitmap and a 2-pixel frame around it that must stay empty.
-int WorstCoverageDifference(const Frame& f, const ReferenceFont& ref, int codepoint, int penX, int baseline) {
-    int w = 0, h = 0, xoff = 0, yoff = 0;
-    unsigned char* bitmap = stbtt_GetCodepointBitmap(&ref.info, ref.scale, ref.scale, codepoint, &w, &h, &xoff, &yoff);
-    if (!bitmap) return 256;
+// The glyph image the renderer uploads, straight from the rasteriser: these
+// tests check placement and sampling, the field and coverage themselves are
+// checked against exact outline geometry in glyph_field_test.cpp.
+GlyphImage RasterisedGlyph(const char* path, float pixelHeight, unsigned codepoint, bool sdf) {
+    std::string error;
+    const auto face = FontFace::Open(path, error);
+    GlyphImage image;
+    if (!face) return image;
+    const unsigned glyph = face->GlyphIndex(codepoint);
+    const int maxSide = static_cast<int>(pixelHeight * 4);
+    const bool ok = sdf ? face->RenderDistanceField(glyph, pixelHeight, maxSide, GlyphFieldShape{}, image)
+                        : face->RenderCoverage(glyph, pixelHeight, maxSide, image);
+    if (!ok) image = GlyphImage{};
+    return image;
+}
+
+// Largest difference (0..255 levels) between the window and the coverage
+// bitmap of `codepoint` placed with its pen at (penX, baseline), over the
+// bitmap and a 2-pixel frame around it that must stay empty.
+int WorstCoverageDifference(const Frame& f, const char* path, float pixelHeight, unsigned codepoint, int penX,
+                            int baseline) {
+    const GlyphImage bitmap = RasterisedGlyph(path, pixelHeight, codepoint, false);
+    if (bitmap.pixels.empty()) return 256;
+    const int w = bitmap.width, h = bitmap.height;
     int worst = 0;
     for (int y = -2; y < h + 2; ++y) {
         for (int x = -2; x < w + 2; ++x) {
             const bool inside = x >= 0 && y >= 0 && x < w && y < h;
-            const int expected = inside ? bitmap[y * w + x] : 0;
-            worst = std::max(worst, std::abs(f.at(penX + xoff + x, baseline + yoff + y) - expected));
+            const int expected = inside ? bitmap.pixels[static_cast<std::size_t>(y) * w + x] : 0;
+            worst = std::max(worst, std::abs(f.at(penX + bitmap.left + x, baseline + bitmap.top + y) - expected));
         }
     }
-    stbtt_FreeBitmap(bitmap, nullptr);
     return worst;
 }
 
 // Coverage glyphs drawn at their own pixel height land texel for texel on
-// the pixels, so the window shows stb_truetype's bitmap exactly.
+// the pixels, so the window shows the rasterised bitmap exactly.
 TEST_F(TextDraw, CoverageGlyphMatchesTheRasterisedBitmap) {
     ASSERT_TRUE(Renderer::RegisterFontSource(DejaVuSans, 32, false));
-    const ReferenceFont ref(DejaVuSans, 32);
     const Frame f = Draw("g", 20, 60, 32.0f / 24.0f);
-    EXPECT_LE(WorstCoverageDifference(f, ref, 'g', 20, 60), 2);
+    EXPECT_LE(WorstCoverageDifference(f, DejaVuSans, 32, 'g', 20, 60), 2);
 }
 
 TEST_F(TextDraw, GlyphsPackedAcrossSeveralAtlasPagesDrawExactly) {
     const AtlasPageSizeOverride smallPages(64);  // two or three glyphs per page
     ASSERT_TRUE(Renderer::RegisterFontSource(DejaVuSans, 32, false));
-    const ReferenceFont ref(DejaVuSans, 32);
     const std::string glyphs = "gW@jyQ";
     Renderer::MeasureTextWidth(glyphs, 1);  // pack them all first
     EXPECT_GE(GlyphAtlasPages.size(), 2u);
     for (char c : glyphs) {
         EXPECT_TRUE(Characters.at(c).inAtlas) << c;
         const Frame f = Draw(std::string(1, c), 40, 60, 32.0f / 24.0f);
-        EXPECT_LE(WorstCoverageDifference(f, ref, c, 40, 60), 2) << c;
+        EXPECT_LE(WorstCoverageDifference(f, DejaVuSans, 32, c, 40, 60), 2) << c;
     }
+}
+
+// Past the budget, the page used longest ago is emptied and reused: across
+// frames the cache stays bounded and glyphs evicted with their page come back
+// exact. Within one frame nothing in use is evicted, so a frame needing more
+// than the budget still draws every glyph right.
+TEST_F(TextDraw, AtlasBeyondItsBudgetRecyclesTheLeastRecentlyUsedPage) {
+    const AtlasPageSizeOverride smallPages(64);
+    ASSERT_TRUE(Renderer::RegisterFontSource(DejaVuSans, 32, false));
+    const std::size_t savedBudget = GlyphAtlasBudgetBytes;
+    GlyphAtlasBudgetBytes = 3 * 64 * 64;
+    const std::string glyphs = "gW@jyQabcdefhkmnopqrstuvwxz";
+
+    for (char c : glyphs) {  // one glyph per frame
+        Renderer::BeginFrame();
+        const Frame f = Draw(std::string(1, c), 40, 60, 32.0f / 24.0f);
+        EXPECT_LE(WorstCoverageDifference(f, DejaVuSans, 32, c, 40, 60), 2) << c;
+        EXPECT_LE(GlyphAtlasPages.size(), 3u) << c;
+    }
+    EXPECT_LT(Characters.size(), glyphs.size());
+    EXPECT_EQ(Characters.count('g'), 0u);  // on the first page, recycled since
+    Renderer::BeginFrame();
+    EXPECT_LE(WorstCoverageDifference(Draw("g", 40, 60, 32.0f / 24.0f), DejaVuSans, 32, 'g', 40, 60), 2);
+
+    // All in one frame: the pages grow past the budget instead.
+    Renderer::BeginFrame();
+    Renderer::MeasureTextWidth(glyphs, 1);
+    EXPECT_GT(GlyphAtlasPages.size(), 3u);
+    EXPECT_EQ(Characters.size(), glyphs.size());
+    for (char c : glyphs) {
+        EXPECT_LE(WorstCoverageDifference(Draw(std::string(1, c), 40, 60, 32.0f / 24.0f), DejaVuSans, 32, c, 40, 60), 2)
+            << c;
+    }
+    GlyphAtlasBudgetBytes = savedBudget;
 }
 
 TEST_F(TextDraw, LargeOrMipmappedGlyphsKeepTheirOwnTexture) {
@@ -157,10 +204,10 @@ TEST_F(TextDraw, LargeOrMipmappedGlyphsKeepTheirOwnTexture) {
 // forward differences standing in for fwidth.
 TEST_F(TextDraw, DistanceFieldGlyphMatchesCpuEvaluation) {
     ASSERT_TRUE(Renderer::RegisterFontSource(DejaVuSans, 64, true));
-    const ReferenceFont ref(DejaVuSans, 64);
-    int w = 0, h = 0, xoff = 0, yoff = 0;
-    unsigned char* sdf = stbtt_GetCodepointSDF(&ref.info, ref.scale, 'R', 16, 120, 7.5f, &w, &h, &xoff, &yoff);
-    ASSERT_NE(sdf, nullptr);
+    const GlyphImage field = RasterisedGlyph(DejaVuSans, 64, 'R', true);
+    ASSERT_FALSE(field.pixels.empty());
+    const int w = field.width, h = field.height, xoff = field.left, yoff = field.top;
+    const unsigned char* sdf = field.pixels.data();
     auto distance = [&](int x, int y) {
         x = std::clamp(x, 0, w - 1);
         y = std::clamp(y, 0, h - 1);
@@ -192,7 +239,6 @@ TEST_F(TextDraw, DistanceFieldGlyphMatchesCpuEvaluation) {
             worst = std::max(worst, error);
         }
     }
-    stbtt_FreeSDF(sdf, nullptr);
     // Tolerance: a few 8-bit levels, for drivers that round differently.
     EXPECT_LT(worst, 0.05f);
     EXPECT_LT(totalError / (w * h), 0.005);

@@ -24,8 +24,7 @@ class TextMeasure : public Testing::TextGlTest {};
 TEST_F(TextMeasure, RegistrationIsLazyAndDeduplicated) {
     ASSERT_TRUE(Renderer::RegisterFontSource(DejaVuSans, 48, true));
     ASSERT_EQ(FontSources.size(), 1u);
-    EXPECT_FALSE(FontSources[0].loaded);
-    EXPECT_TRUE(FontSources[0].data.empty());
+    EXPECT_FALSE(FontSources[0].face != nullptr);
 
     // Same file spelled differently, same height within 0.001, same mode.
     const std::string detour = "/usr/share/fonts/truetype/dejavu/../dejavu/DejaVuSans.ttf";
@@ -42,8 +41,8 @@ TEST_F(TextMeasure, RegistrationIsLazyAndDeduplicated) {
     EXPECT_EQ(FontSources.size(), 3u);
 
     EXPECT_GT(Renderer::MeasureTextWidth("a", 1), 0);
-    EXPECT_TRUE(FontSources[0].loaded);
-    EXPECT_FALSE(FontSources[1].loaded);  // never reached: the first source had the glyph
+    EXPECT_TRUE(FontSources[0].face != nullptr);
+    EXPECT_FALSE(FontSources[1].face != nullptr);  // never reached: the first source had the glyph
 }
 
 TEST_F(TextMeasure, WidthIsTheSumOfScaledAdvances) {
@@ -218,7 +217,7 @@ TEST_F(TextMeasure, MissingGlyphFallsBackToTheNextSource) {
     EXPECT_TRUE(EnsureCharacterLoaded('a'));
     EXPECT_TRUE(Characters.at('a').sdf);
     EXPECT_EQ(Characters.at('a').sourcePixelHeight, 48.0f);
-    EXPECT_FALSE(FontSources[1].data.empty());
+    EXPECT_TRUE(FontSources[1].face != nullptr);
 
     // "a中" mixes both sources, each scaled from its own pixel height.
     EXPECT_NEAR(Renderer::MeasureTextWidth("a\xE4\xB8\xAD", 2.0f),
@@ -230,7 +229,7 @@ TEST_F(TextMeasure, MissingGlyphFallsBackToTheNextSource) {
     EXPECT_FALSE(EnsureCharacterLoaded(0x10FFFD));
 }
 
-TEST_F(TextMeasure, UnreadableSourcesAreSkippedAndRetried) {
+TEST_F(TextMeasure, UnreadableSourcesAreSkippedAndNeverReadAgain) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / "kavryn_text_fonts";
     fs::create_directories(dir);
@@ -248,18 +247,90 @@ TEST_F(TextMeasure, UnreadableSourcesAreSkippedAndRetried) {
     ASSERT_TRUE(Renderer::RegisterFontSource(truncated, 48, true));
     ASSERT_TRUE(Renderer::RegisterFontSource(DejaVuSans, 48, false));
     EXPECT_TRUE(EnsureCharacterLoaded('x'));
-    EXPECT_FALSE(FontSources[0].loaded);
-    EXPECT_FALSE(FontSources[1].loaded);
-    EXPECT_TRUE(FontSources[0].data.empty());
-    EXPECT_TRUE(FontSources[1].data.empty());
+    EXPECT_FALSE(FontSources[0].face != nullptr);
+    EXPECT_FALSE(FontSources[1].face != nullptr);
+    EXPECT_TRUE(FontSources[0].rejected);
+    EXPECT_TRUE(FontSources[1].rejected);
     EXPECT_FALSE(Characters.at('x').sdf);
 
-    // Repaired on disk: the next request that reaches the source reads it again.
+    // A rejected file is not opened again, even once it would parse: the
+    // fallback keeps serving.
     fs::copy_file(DejaVuSans, broken, fs::copy_options::overwrite_existing);
     EXPECT_TRUE(EnsureCharacterLoaded('y'));
-    EXPECT_TRUE(FontSources[0].loaded);
-    EXPECT_TRUE(Characters.at('y').sdf);
+    EXPECT_FALSE(FontSources[0].face != nullptr);
+    EXPECT_FALSE(Characters.at('y').sdf);
     fs::remove_all(dir);
+}
+
+// Files that crashed the earlier parser (the fuzz seed corpus), random and
+// truncated bytes, an empty file and one past the size limit (sparse, so it
+// costs no disk): each is refused with one line on stderr and never opened
+// again, or (one corpus file is a readable font with broken glyphs) opened
+// without serving the glyph; the fallback draws.
+TEST_F(TextMeasure, HostileFontFilesAreRefusedOnceAndTheFallbackServes) {
+    namespace fs = std::filesystem;
+    const fs::path corpus = fs::path(__FILE__).parent_path() / "../../../fuzz/corpus/font";
+    const fs::path dir = fs::temp_directory_path() / "kavryn_hostile_fonts";
+    fs::create_directories(dir);
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(corpus)) files.push_back(entry.path().string());
+    ASSERT_GE(files.size(), 3u);
+    std::string noise(5000, '\0');
+    std::uint32_t state = 12345;
+    for (char& c : noise) c = static_cast<char>((state = state * 1664525u + 1013904223u) >> 24);
+    std::ofstream(dir / "noise.ttf", std::ios::binary) << noise;
+    std::ofstream(dir / "empty.ttf", std::ios::binary).flush();
+    std::ofstream(dir / "huge.ttf", std::ios::binary) << "\x00\x01\x00\x00";
+    fs::resize_file(dir / "huge.ttf", static_cast<std::uintmax_t>(MaxFontFileBytes) + 1);
+    for (const char* name : {"noise.ttf", "empty.ttf", "huge.ttf"}) files.push_back((dir / name).string());
+
+    for (const std::string& file : files) ASSERT_TRUE(Renderer::RegisterFontSource(file, 48, true)) << file;
+    ASSERT_TRUE(Renderer::RegisterFontSource(DejaVuSans, 40, true));
+
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(EnsureCharacterLoaded('x'));
+    EXPECT_TRUE(EnsureCharacterLoaded('y'));  // a second miss reads nothing again
+    EXPECT_GT(Renderer::MeasureTextWidth("hostile", 1), 0.0f);
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(Characters.at('x').sourcePixelHeight, 40.0f);  // drawn by the fallback
+    EXPECT_EQ(Characters.at('y').sourcePixelHeight, 40.0f);
+    auto count = [&log](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    };
+    std::size_t rejected = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const FontSource& source = FontSources[i];
+        EXPECT_NE(source.rejected, source.face != nullptr) << files[i];
+        EXPECT_EQ(count(fs::path(files[i]).filename().string()), source.rejected ? 1u : 0u) << files[i];
+        rejected += source.rejected ? 1 : 0;
+    }
+    EXPECT_GE(rejected, files.size() - 1);
+    EXPECT_EQ(count("font skipped"), rejected);
+    EXPECT_EQ(count("larger than"), 1u) << log;
+    fs::remove_all(dir);
+}
+
+// Glyph images are sized from the source height, never from the drawn size:
+// absurd heights are capped (text is scaled from the capped field) and
+// non-positive or NaN ones refused.
+TEST_F(TextMeasure, SourceHeightsAreCappedAndNonsenseRefused) {
+    EXPECT_FALSE(Renderer::RegisterFontSource(DejaVuSans, 0.0f, true));
+    EXPECT_FALSE(Renderer::RegisterFontSource(DejaVuSans, -5.0f, true));
+    EXPECT_FALSE(Renderer::RegisterFontSource(DejaVuSans, std::nanf(""), true));
+    ASSERT_TRUE(Renderer::RegisterFontSource(DejaVuSans, 1e9f, true));
+    ASSERT_EQ(FontSources.size(), 1u);
+    EXPECT_EQ(FontSources[0].pixelHeight, MaxSourcePixelHeight);
+
+    ASSERT_TRUE(EnsureCharacterLoaded('W'));
+    const Character& w = Characters.at('W');
+    EXPECT_EQ(w.sourcePixelHeight, MaxSourcePixelHeight);
+    EXPECT_LE(w.bitmapHeight, MaxSourcePixelHeight + 32);
+    // Drawn a million times larger, the width scales from the capped glyph.
+    const ReferenceFont ref(DejaVuSans, MaxSourcePixelHeight);
+    EXPECT_NEAR(Renderer::MeasureTextWidth("W", 1e6f), ref.advance('W') * 24e6f / MaxSourcePixelHeight, 1.0f);
 }
 
 TEST_F(TextMeasure, ShutdownReleasesGlyphsSourcesAndCaches) {
