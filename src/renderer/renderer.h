@@ -44,9 +44,39 @@ void InvalidateLayer(RenderLayer layer);
 bool ShouldRepaint();
 void CompositeLayers(const Color& clearColor);
 
+// ---- window frames that repaint only what changed ----
+// The window's picture is kept in a framebuffer of its own between frames.
+// BeginWindowFrame binds it and clears `damage` (logical pixels) to
+// `clearColor`, and every later draw into the window stays inside it until
+// EndWindowFrame copies the whole picture to the window. The whole window is
+// repainted when `damage` is null, and when the picture was lost (first
+// frame, new size, InvalidateAll, RepaintAllCachedSurfaces). Returns the
+// region being repainted: the damage grown to whole device pixels, or the
+// window. Between the two calls the window means the picture, for draws,
+// cached surfaces and the backdrop copy alike.
+RectFrame BeginWindowFrame(const Color& clearColor, const RectFrame* damage);
+void EndWindowFrame();
+
 // ---- cached surfaces ----
+// A node's content is painted into a surface of its own when it changed
+// (`forceRedraw`), its size changed or the surface is new, and composited at
+// `bounds`. A surface keeps only what the current target can show (the
+// window, or the enclosing surface), and never exceeds GL_MAX_TEXTURE_SIZE;
+// bounds that are empty or not finite draw nothing.
 void DrawCachedSurface(const std::string& key, const RectFrame& bounds, bool forceRedraw,
                        const std::function<void()>& draw);
+
+// One node of a run drawn by DrawCachedSurfaces; `key` must outlive the call.
+struct CachedSurfaceDraw {
+    const std::string* key;
+    RectFrame bounds;
+    bool forceRedraw;
+    std::function<void()> draw;
+};
+// Consecutive cached nodes, bottom first: each painted as DrawCachedSurface
+// would, then all composited together, one draw call for up to fifteen
+// surfaces, binding only textures not already bound from earlier frames.
+void DrawCachedSurfaces(const std::vector<CachedSurfaceDraw>& run);
 void ReleaseCachedSurface(const std::string& key);
 // Marks every cached surface stale so that each is painted again the next
 // time it is drawn. Nodes read palette colours while they paint, so a palette

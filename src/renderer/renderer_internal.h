@@ -27,9 +27,10 @@ extern GLuint TextShaderProgram;  // glyph quads
 // ---- vertex arrays and buffers ----
 extern GLuint VAO, VBO;                    // unit quad, triangle strip
 extern GLuint PolygonVAO, PolygonVBO;      // (x, y, u, v), grown on demand
-extern GLuint TextVAO, TextVBO;            // one glyph quad: 6 vertices of (x, y, u, v), 96 bytes
-extern GLuint CompositeVAO, CompositeVBO;  // two triangles of (x, y, u, v)
+extern GLuint TextVAO, TextVBO;            // glyph quads, 6 vertices of (x, y, u, v) each, grown on demand
+extern GLuint CompositeVAO, CompositeVBO;  // quads of (x, y, u, v, texture unit), grown on demand
 extern std::int64_t PolygonVBOCapacity;    // bytes
+extern GLsizeiptr TextVBOCapacity;         // bytes
 
 // ---- backdrop copy and blur cache textures ----
 extern GLuint BgTexture;
@@ -58,8 +59,10 @@ extern int CachedBlurProjLoc, CachedBlurPosLoc, CachedBlurSizeLoc, CachedBlurTex
     CachedBlurShadowBlurLoc, CachedBlurShadowOffsetLoc, CachedBlurShadowAlphaLoc;
 
 // ---- composite program uniforms ----
-extern int CompositeProjLoc, CompositePosLoc, CompositeSizeLoc, CompositeTextureLoc, CompositeUVPosLoc,
-    CompositeUVSizeLoc;
+extern int CompositeProjLoc;
+
+// GL_MAX_TEXTURE_SIZE, read at Init: no surface is made larger.
+extern int MaxTextureSize;
 
 // ---- polygon program uniforms ----
 extern int PolygonProjLoc, PolygonColorLoc, PolygonGradientEnabledLoc, PolygonGradientTopLeftLoc,
@@ -88,10 +91,22 @@ struct CachedSurface {
     GLuint fbo = 0;
     int pixelWidth = 0;  // size of the texture storage
     int pixelHeight = 0;
-    RectFrame bounds;    // logical rectangle the texture shows
+    RectFrame bounds;    // logical rectangle the texture shows: the visible part of nodeBounds
+    RectFrame nodeBounds;
     bool valid = false;  // the texture holds finished content
 };
 extern std::unordered_map<std::string, CachedSurface> CachedSurfaces;
+
+// Frees the surface's GL objects and forgets them.
+void DeleteSurface(CachedSurface& surface);
+
+// Sets the scissor for the current target: the damaged region while a
+// window frame repaints part of the window, none inside a surface (a surface
+// is painted whole). Every change of target calls it through BeginFrame.
+void ApplyWindowClip();
+
+// Frees the window picture and forgets the textures bound for composites.
+void ReleaseWindowPicture();
 
 // Compiles both stages and links them. Debug builds print compile and link
 // logs; release builds query nothing.

@@ -2,6 +2,8 @@
 // per-node offscreen surfaces that let an unchanged node cost one quad.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "input/state.h"
 #include "renderer/geometry.h"
@@ -14,10 +16,42 @@ namespace {
 // Framebuffer of the surface being painted; 0 while drawing to the window.
 GLuint ActiveSurfaceFbo = 0;
 
+// The window's picture, kept between frames so that a frame may repaint only
+// the part that changed and copy the whole picture to the window at its end.
+struct WindowPicture {
+    GLuint fbo = 0;
+    GLuint colour = 0;  // renderbuffer
+    int width = 0, height = 0;
+    float logicalWidth = 0.0f, logicalHeight = 0.0f;
+    bool valid = false;  // holds a finished frame of the current size
+};
+WindowPicture Picture;
+
+// What "the window" means to the draws: the picture's framebuffer during a
+// window frame, the default framebuffer otherwise.
+GLuint WindowFbo = 0;
+
+// Scissor that bounds every draw into the window (device pixels, GL's
+// bottom-up y); inactive while the whole window is drawn.
+struct WindowScissor {
+    bool active = false;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+WindowScissor WindowClip;
+
+// Texture units 1..kCompositeUnits belong to composites (the other programs
+// sample unit 0); the textures bound there are remembered so a surface that
+// stays on its unit from frame to frame is not bound again.
+constexpr int kCompositeUnits = 15;
+GLuint CompositeUnitTexture[kCompositeUnits + 1] = {};
+std::vector<float> CompositeVertices;  // reused between runs
+GLsizeiptr CompositeVBOCapacity = 0;
+
+int FramebufferPixels(float size) { return std::max(1, static_cast<int>(size)); }
+
 void BindWindowFramebuffer() {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, std::max(1, static_cast<int>(State.framebufferWidth)),
-               std::max(1, static_cast<int>(State.framebufferHeight)));
+    glBindFramebuffer(GL_FRAMEBUFFER, WindowFbo);
+    glViewport(0, 0, FramebufferPixels(State.framebufferWidth), FramebufferPixels(State.framebufferHeight));
 }
 
 void InvalidateBackdrop() {
@@ -34,8 +68,8 @@ void CreateSurfaceTexture(GLuint& texture) {
 
 // Makes sure the surface has storage of the wanted pixel size and a
 // framebuffer around it; new storage invalidates the content. Leaves
-// `targetFbo` bound: the framebuffer the surface is composited into (0 for
-// the window, the enclosing surface's when surfaces are nested).
+// `targetFbo` bound: the framebuffer the surface is composited into (the
+// window's, or the enclosing surface's when surfaces are nested).
 // A surface that already has both at the right size needs no GL call at all:
 // on software GL every texture or framebuffer switch costs tens of
 // microseconds, and this runs for every cached node in every frame.
@@ -92,15 +126,14 @@ void RebindTarget(const SurfaceTarget& target) {
     }
 }
 
-void PaintSurface(CachedSurface& surface, const RectFrame& bounds, const std::function<void()>& draw,
-                  const SurfaceTarget& previous) {
+void PaintSurface(CachedSurface& surface, const std::function<void()>& draw, const SurfaceTarget& previous) {
     glBindFramebuffer(GL_FRAMEBUFFER, surface.fbo);
     glViewport(0, 0, surface.pixelWidth, surface.pixelHeight);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 
-    MakeTargetCurrent({true, bounds, surface.pixelWidth, surface.pixelHeight, surface.fbo});
+    MakeTargetCurrent({true, surface.bounds, surface.pixelWidth, surface.pixelHeight, surface.fbo});
     CurrentActiveProgram = 0;
     Renderer::BeginFrame();
     draw();
@@ -112,23 +145,212 @@ void PaintSurface(CachedSurface& surface, const RectFrame& bounds, const std::fu
     Renderer::BeginFrame();
 }
 
-void CompositeSurface(const CachedSurface& surface) {
+// (Re)creates the picture at the framebuffer's size; a new size or scale
+// loses what it held. False when the framebuffer cannot be made.
+bool EnsureWindowPicture(int width, int height) {
+    const bool sameSize = Picture.fbo != 0 && Picture.width == width && Picture.height == height;
+    if (sameSize && Picture.logicalWidth == State.screenWidth && Picture.logicalHeight == State.screenHeight) {
+        return true;
+    }
+    Picture.valid = false;
+    Picture.logicalWidth = State.screenWidth;
+    Picture.logicalHeight = State.screenHeight;
+    if (sameSize) return true;
+    if (Picture.fbo == 0) {
+        glGenFramebuffers(1, &Picture.fbo);
+        glGenRenderbuffers(1, &Picture.colour);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, Picture.colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, Picture.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, Picture.colour);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    Picture.width = width;
+    Picture.height = height;
+    return complete;
+}
+
+// Logical rectangle to whole device pixels covering it, clamped to the
+// framebuffer, y counted from the bottom as glScissor wants it. Nothing for
+// an empty or non-finite rectangle.
+WindowScissor DeviceRect(const RectFrame& r, int width, int height) {
+    WindowScissor out;
+    out.active = true;
+    if (!IsFiniteRect(r) || r.width <= 0.0f || r.height <= 0.0f) return out;
+    const float sx = std::max(1e-4f, State.dpiScaleX), sy = std::max(1e-4f, State.dpiScaleY);
+    const int left = std::clamp(ToPixel(std::floor(r.x * sx)), 0, width);
+    const int right = std::clamp(ToPixel(std::ceil((r.x + r.width) * sx)), 0, width);
+    const int top = std::clamp(ToPixel(std::floor(r.y * sy)), 0, height);
+    const int bottom = std::clamp(ToPixel(std::ceil((r.y + r.height) * sy)), 0, height);
+    out.x = left;
+    out.y = height - bottom;
+    out.width = std::max(0, right - left);
+    out.height = std::max(0, bottom - top);
+    return out;
+}
+
+RectFrame LogicalRect(const WindowScissor& px, int height) {
+    const float sx = std::max(1e-4f, State.dpiScaleX), sy = std::max(1e-4f, State.dpiScaleY);
+    return {px.x / sx, (height - px.y - px.height) / sy, px.width / sx, px.height / sy};
+}
+
+bool Near(float a, float b) { return std::fabs(a - b) <= 1e-4f; }
+
+// The part of `bounds` a surface keeps: what the current target can show,
+// no larger than a texture may be. Its size in texture pixels goes to
+// pixelWidth/Height. False when nothing of it can be seen.
+bool SurfaceArea(const RectFrame& bounds, RectFrame& area, int& pixelWidth, int& pixelHeight) {
+    RectFrame target;
+    CurrentProjectionBounds(target.x, target.width, target.y, target.height);
+    target.width -= target.x;
+    target.height -= target.y;
+    if (!VisiblePart(bounds, target, area)) return false;
+    SurfacePixelSize(area.width, area.height, State.dpiScaleX, State.dpiScaleY, pixelWidth, pixelHeight);
+    pixelWidth = std::min(pixelWidth, MaxTextureSize);
+    pixelHeight = std::min(pixelHeight, MaxTextureSize);
+    return true;
+}
+
+// A surface is painted again when its content changed, its size changed, or
+// the part of it that is kept moved within the node. Moving a whole surface
+// does not repaint it.
+bool NeedsPaint(const CachedSurface& surface, const RectFrame& bounds, const RectFrame& area, bool forceRedraw) {
+    if (forceRedraw || !surface.valid) return true;
+    const RectFrame& was = surface.nodeBounds;
+    const RectFrame& kept = surface.bounds;
+    return !Near(was.width, bounds.width) || !Near(was.height, bounds.height) ||
+           !Near(kept.width, area.width) || !Near(kept.height, area.height) ||
+           !Near(kept.x - was.x, area.x - bounds.x) || !Near(kept.y - was.y, area.y - bounds.y);
+}
+
+// Paints the surface of one item if needed; false when nothing of it shows.
+bool PrepareItem(const Renderer::CachedSurfaceDraw& item, const SurfaceTarget& target, CachedSurface*& out) {
+    RectFrame area;
+    int pixelWidth = 1, pixelHeight = 1;
+    if (item.bounds.width <= 0.0f || item.bounds.height <= 0.0f || !item.draw || item.key == nullptr ||
+        !SurfaceArea(item.bounds, area, pixelWidth, pixelHeight)) {
+        // A changed node out of sight must not show stale content later.
+        auto found = item.key ? CachedSurfaces.find(*item.key) : CachedSurfaces.end();
+        if (found != CachedSurfaces.end() && item.forceRedraw) found->second.valid = false;
+        return false;
+    }
+    CachedSurface& surface = CachedSurfaces[*item.key];
+    PrepareSurface(surface, pixelWidth, pixelHeight, target.active ? target.fbo : WindowFbo);
+    const bool paint = NeedsPaint(surface, item.bounds, area, item.forceRedraw);
+    surface.bounds = area;
+    surface.nodeBounds = item.bounds;
+    if (paint) PaintSurface(surface, item.draw, target);
+    out = &surface;
+    return surface.texture != 0;
+}
+
+// Unit holding `texture` among units 1..kCompositeUnits, or 0.
+int UnitHolding(GLuint texture) {
+    for (int unit = 1; unit <= kCompositeUnits; ++unit) {
+        if (CompositeUnitTexture[unit] == texture) return unit;
+    }
+    return 0;
+}
+
+// Gives every surface of [first, last) a unit, binding only textures that
+// are not on one already; a unit is taken over only when this group does not
+// need what it holds. The group holds at most kCompositeUnits textures.
+void AssignUnits(const std::vector<const CachedSurface*>& surfaces, std::size_t first, std::size_t last,
+                 std::vector<int>& units) {
+    bool needed[kCompositeUnits + 1] = {};
+    for (std::size_t i = first; i < last; ++i) {
+        units[i] = UnitHolding(surfaces[i]->texture);
+        needed[units[i]] = true;
+    }
+    int candidate = 1;
+    for (std::size_t i = first; i < last; ++i) {
+        if (units[i] != 0) continue;
+        const int again = UnitHolding(surfaces[i]->texture);  // an earlier item of the group bound it
+        if (again != 0 && needed[again]) {
+            units[i] = again;
+            continue;
+        }
+        while (needed[candidate]) ++candidate;
+        glActiveTexture(GL_TEXTURE0 + candidate);
+        glBindTexture(GL_TEXTURE_2D, surfaces[i]->texture);
+        CompositeUnitTexture[candidate] = surfaces[i]->texture;
+        needed[candidate] = true;
+        units[i] = candidate;
+    }
+}
+
+// End of the group starting at `first`: as many surfaces as use at most
+// kCompositeUnits distinct textures.
+std::size_t GroupEnd(const std::vector<const CachedSurface*>& surfaces, std::size_t first) {
+    std::vector<GLuint> distinct;
+    std::size_t i = first;
+    for (; i < surfaces.size(); ++i) {
+        const GLuint texture = surfaces[i]->texture;
+        if (std::find(distinct.begin(), distinct.end(), texture) != distinct.end()) continue;
+        if (static_cast<int>(distinct.size()) == kCompositeUnits) break;
+        distinct.push_back(texture);
+    }
+    return i;
+}
+
+// Two triangles of (x, y, u, v, unit); the top edge samples v = 1 so the
+// bottom-up surface shows upright.
+void AppendQuad(const RectFrame& r, int unit, std::vector<float>& out) {
+    const float l = r.x, t = r.y, rt = r.x + r.width, b = r.y + r.height, u = static_cast<float>(unit);
+    const float quad[] = {l, t, 0, 1, u, rt, t, 1, 1, u, rt, b, 1, 0, u,
+                          l, t, 0, 1, u, rt, b, 1, 0, u, l,  b, 0, 0, u};
+    out.insert(out.end(), std::begin(quad), std::end(quad));
+}
+
+void UploadCompositeVertices() {
+    glBindBuffer(GL_ARRAY_BUFFER, CompositeVBO);
+    const auto bytes = static_cast<GLsizeiptr>(CompositeVertices.size() * sizeof(float));
+    if (bytes > CompositeVBOCapacity) {
+        glBufferData(GL_ARRAY_BUFFER, bytes, CompositeVertices.data(), GL_DYNAMIC_DRAW);
+        CompositeVBOCapacity = bytes;
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, CompositeVertices.data());
+    }
+}
+
+// Composites the surfaces in order: one draw call for every group of up to
+// kCompositeUnits distinct textures.
+void CompositeSurfaces(const std::vector<const CachedSurface*>& surfaces) {
+    if (surfaces.empty()) return;
+    static std::vector<int> units;
+    units.assign(surfaces.size(), 0);
+    std::vector<std::size_t> groupEnds;
+    for (std::size_t first = 0; first < surfaces.size(); first = groupEnds.back()) {
+        groupEnds.push_back(GroupEnd(surfaces, first));
+    }
+
     float projection[16];
     CurrentProjectionMatrix(projection);
     UseProgramIfNeeded(CompositeProgram);
     glUniformMatrix4fv(CompositeProjLoc, 1, GL_FALSE, projection);
-    glUniform2f(CompositePosLoc, surface.bounds.x, surface.bounds.y);
-    glUniform2f(CompositeSizeLoc, surface.bounds.width, surface.bounds.height);
-    glUniform2f(CompositeUVPosLoc, 0.0f, 0.0f);
-    glUniform2f(CompositeUVSizeLoc, 1.0f, 1.0f);
     glBindVertexArray(CompositeVAO);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, surface.texture);
-    // The surface started transparent and was blended into with
-    // EnableStandardBlending, so its colour is premultiplied by its alpha.
+    // The surfaces started transparent and were blended into with
+    // EnableStandardBlending, so their colour is premultiplied by alpha.
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDrawArrays(GL_TRIANGLES, 0, 6);
+
+    std::size_t first = 0;
+    CompositeVertices.clear();
+    for (const std::size_t end : groupEnds) {
+        AssignUnits(surfaces, first, end, units);
+        for (std::size_t i = first; i < end; ++i) AppendQuad(surfaces[i]->bounds, units[i], CompositeVertices);
+        first = end;
+    }
+    UploadCompositeVertices();
+    first = 0;
+    for (const std::size_t end : groupEnds) {
+        if (first != 0) AssignUnits(surfaces, first, end, units);  // the first group is bound already
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first * 6), static_cast<GLsizei>((end - first) * 6));
+        first = end;
+    }
+    glActiveTexture(GL_TEXTURE0);
     EnableStandardBlending();
 }
 
@@ -143,6 +365,7 @@ void RequestRepaint(float seconds) {
 
 void InvalidateAll() {
     InvalidateBackdrop();
+    Picture.valid = false;
     State.needsRepaint = true;
 }
 
@@ -164,6 +387,7 @@ bool ShouldRepaint() {
 }
 
 void CompositeLayers(const Color& clearColor) {
+    WindowClip.active = false;
     BindWindowFramebuffer();
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
@@ -173,39 +397,107 @@ void CompositeLayers(const Color& clearColor) {
     CurrentActiveProgram = 0;
 }
 
+RectFrame BeginWindowFrame(const Color& clearColor, const RectFrame* damage) {
+    const int width = FramebufferPixels(State.framebufferWidth), height = FramebufferPixels(State.framebufferHeight);
+    if (!EnsureWindowPicture(width, height)) {
+        CompositeLayers(clearColor);  // no picture: draw straight to the window
+        return {0.0f, 0.0f, State.screenWidth, State.screenHeight};
+    }
+    RectFrame repaint{0.0f, 0.0f, State.screenWidth, State.screenHeight};
+    WindowClip.active = false;
+    if (damage != nullptr && Picture.valid) {
+        WindowClip = DeviceRect(*damage, width, height);
+        repaint = LogicalRect(WindowClip, height);
+    }
+    WindowFbo = Picture.fbo;
+    BindWindowFramebuffer();
+    glDisable(GL_DEPTH_TEST);
+    ApplyWindowClip();
+    glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EnableStandardBlending();
+    CurrentActiveProgram = 0;
+    return repaint;
+}
+
+void EndWindowFrame() {
+    if (WindowFbo == 0) return;
+    WindowClip.active = false;
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, Picture.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, Picture.width, Picture.height, 0, 0, Picture.width, Picture.height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    Picture.valid = true;
+    WindowFbo = 0;
+    BindWindowFramebuffer();
+}
+
+void DrawCachedSurfaces(const std::vector<CachedSurfaceDraw>& run) {
+    static std::vector<const CachedSurface*> shown;
+    shown.clear();
+    const SurfaceTarget target = CurrentTarget();
+    for (const CachedSurfaceDraw& item : run) {
+        CachedSurface* surface = nullptr;
+        if (PrepareItem(item, target, surface)) shown.push_back(surface);
+    }
+    // A nested run (painted while an outer surface paints) reuses `shown`:
+    // composite from a copy.
+    const std::vector<const CachedSurface*> surfaces = shown;
+    CompositeSurfaces(surfaces);
+    CurrentActiveProgram = 0;
+}
+
 void DrawCachedSurface(const std::string& key, const RectFrame& bounds, bool forceRedraw,
                        const std::function<void()>& draw) {
-    if (bounds.width <= 0.0f || bounds.height <= 0.0f || !draw) return;
-    const SurfaceTarget previous = CurrentTarget();
-    CachedSurface& surface = CachedSurfaces[key];
-
-    int pixelWidth = 1, pixelHeight = 1;
-    SurfacePixelSize(bounds.width, bounds.height, State.dpiScaleX, State.dpiScaleY, pixelWidth, pixelHeight);
-    // Moving a surface does not repaint it; resizing does.
-    const bool sizeChanged = std::fabs(surface.bounds.width - bounds.width) > 1e-4f ||
-                             std::fabs(surface.bounds.height - bounds.height) > 1e-4f;
-
-    PrepareSurface(surface, pixelWidth, pixelHeight, previous.active ? previous.fbo : 0);
-    surface.bounds = bounds;
-    if (forceRedraw || !surface.valid || sizeChanged) PaintSurface(surface, bounds, draw, previous);
-
-    if (surface.texture != 0 && surface.bounds.width > 0.0f && surface.bounds.height > 0.0f) {
-        CompositeSurface(surface);
-    }
-    CurrentActiveProgram = 0;
+    DrawCachedSurfaces({CachedSurfaceDraw{&key, bounds, forceRedraw, draw}});
 }
 
 void RepaintAllCachedSurfaces() {
     for (auto& entry : CachedSurfaces) entry.second.valid = false;
+    Picture.valid = false;
 }
 
 void ReleaseCachedSurface(const std::string& key) {
     auto it = CachedSurfaces.find(key);
     if (it == CachedSurfaces.end()) return;
-    if (it->second.fbo) glDeleteFramebuffers(1, &it->second.fbo);
-    if (it->second.texture) glDeleteTextures(1, &it->second.texture);
+    DeleteSurface(it->second);
     CachedSurfaces.erase(it);
 }
 
 }  // namespace Renderer
+
+void DeleteSurface(CachedSurface& surface) {
+    if (surface.fbo) glDeleteFramebuffers(1, &surface.fbo);
+    if (surface.texture) {
+        // A deleted name may come back for a new texture that is not bound.
+        const int unit = UnitHolding(surface.texture);
+        if (unit != 0) CompositeUnitTexture[unit] = 0;
+        glDeleteTextures(1, &surface.texture);
+    }
+    surface = CachedSurface{};
+}
+
+void ApplyWindowClip() {
+    if (ActiveCustomSurface || !WindowClip.active) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(WindowClip.x, WindowClip.y, WindowClip.width, WindowClip.height);
+}
+
+void ReleaseWindowPicture() {
+    if (Picture.fbo) glDeleteFramebuffers(1, &Picture.fbo);
+    if (Picture.colour) glDeleteRenderbuffers(1, &Picture.colour);
+    Picture = WindowPicture{};
+    WindowFbo = 0;
+    WindowClip = WindowScissor{};
+    ActiveSurfaceFbo = 0;
+    for (GLuint& texture : CompositeUnitTexture) texture = 0;
+    CompositeVertices.clear();
+    CompositeVertices.shrink_to_fit();
+    CompositeVBOCapacity = 0;
+}
+
 }  // namespace KAVRYN

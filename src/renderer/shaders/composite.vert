@@ -1,18 +1,17 @@
 #version 330 core
-// Textured quad; the quad's top edge carries v = 1 so bottom-up textures
-// (framebuffer copies, offscreen surfaces) appear upright.
+// Quads of cached surfaces, in logical pixels. Each vertex names the texture
+// unit of its surface, so surfaces on different textures share one draw.
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
+layout(location = 2) in float aUnit;
 
 uniform mat4 projection;
-uniform vec2 uPos;
-uniform vec2 uSize;
-uniform vec2 uUVPos;
-uniform vec2 uUVSize;
 
 out vec2 vUV;
+flat out int vUnit;
 
 void main() {
-    vUV = uUVPos + aUV * uUVSize;
-    gl_Position = projection * vec4(uPos + aPos * uSize, 0.0, 1.0);
+    vUV = aUV;
+    vUnit = int(aUnit + 0.5);
+    gl_Position = projection * vec4(aPos, 0.0, 1.0);
 }

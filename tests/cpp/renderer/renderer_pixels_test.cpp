@@ -555,22 +555,36 @@ TEST_F(RendererPixels, PolygonOutlineNeedsAVisibleStrokeColour) {
 
 // ---- cached surfaces ----
 
-TEST_F(RendererPixels, SurfacesAreAllocatedWithSupersampling) {
+// A surface keeps what the window shows of its node (240 x 180 here),
+// supersampled by that part's area; non-finite bounds make no surface.
+TEST_F(RendererPixels, SurfacesAreSupersampledAndKeepOnlyWhatTheWindowShows) {
+    const float inf = INFINITY, nan = NAN;
     struct Case {
-        float w, h;
-        int pixelW, pixelH;
-    } cases[] = {{300, 200, 600, 400}, {600, 400, 900, 600}, {1000, 600, 1000, 600}};
+        RectFrame bounds;
+        int pixelW, pixelH;  // 0: no surface
+    } cases[] = {
+        {{10, 10, 100, 60}, 200, 120},       // inside: 2x
+        {{0, 0, 300, 200}, 480, 360},        // the window's 240 x 180, 2x
+        {{-50, -20, 1e8f, 1e8f}, 480, 360},  // huge: still the window only
+        {{100, 100, 12000, 12000}, 280, 160},
+        {{300, 10, 50, 50}, 0, 0},           // entirely outside
+        {{10, 10, nan, 50}, 0, 0},
+        {{inf, 10, 50, 50}, 0, 0},
+        {{10, 10, 50, inf}, 0, 0},
+    };
     StartFrame();
     for (const Case& c : cases) {
         int paintedW = 0, paintedH = 0;
-        Renderer::DrawCachedSurface("sized", {0, 0, c.w, c.h}, true, [&] {
+        Renderer::DrawCachedSurface("sized", c.bounds, true, [&] {
             paintedW = ActiveCustomSurfaceWidth;
             paintedH = ActiveCustomSurfaceHeight;
         });
-        EXPECT_EQ(CachedSurfaces["sized"].pixelWidth, c.pixelW);
-        EXPECT_EQ(CachedSurfaces["sized"].pixelHeight, c.pixelH);
+        const auto found = CachedSurfaces.find("sized");
+        EXPECT_EQ(found == CachedSurfaces.end() ? 0 : found->second.pixelWidth, c.pixelW) << c.bounds.width;
+        EXPECT_EQ(found == CachedSurfaces.end() ? 0 : found->second.pixelHeight, c.pixelH) << c.bounds.width;
         EXPECT_EQ(paintedW, c.pixelW);
         EXPECT_EQ(paintedH, c.pixelH);
+        Renderer::ReleaseCachedSurface("sized");
     }
     EXPECT_FALSE(ActiveCustomSurface) << "the window is the target again";
 }
