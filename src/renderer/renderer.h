@@ -45,15 +45,15 @@ bool ShouldRepaint();
 void CompositeLayers(const Color& clearColor);
 
 // ---- window frames that repaint only what changed ----
-// The window's picture is kept in a framebuffer of its own between frames.
-// BeginWindowFrame binds it and clears `damage` (logical pixels) to
-// `clearColor`, and every later draw into the window stays inside it until
-// EndWindowFrame copies the whole picture to the window. The whole window is
-// repainted when `damage` is null, and when the picture was lost (first
-// frame, new size, InvalidateAll, RepaintAllCachedSurfaces). Returns the
-// region being repainted: the damage grown to whole device pixels, or the
-// window. Between the two calls the window means the picture, for draws,
-// cached surfaces and the backdrop copy alike.
+// BeginWindowFrame clears `damage` (logical pixels) to `clearColor`, and
+// every later draw into the window stays inside it until EndWindowFrame. The
+// rest keeps the last frame: in the window's back buffer while it is seen to
+// keep frames from one to the next (checked every frame), otherwise in a
+// framebuffer of the renderer's own that EndWindowFrame copies to the window
+// whole. The whole window is repainted when `damage` is null, and when the
+// last frame was lost (first frame, new size, InvalidateAll,
+// RepaintAllCachedSurfaces). Returns the region being repainted: the damage
+// grown to whole device pixels, or the window.
 RectFrame BeginWindowFrame(const Color& clearColor, const RectFrame* damage);
 void EndWindowFrame();
 

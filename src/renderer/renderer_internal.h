@@ -108,6 +108,13 @@ void ApplyWindowClip();
 // Frees the window picture and forgets the textures bound for composites.
 void ReleaseWindowPicture();
 
+// Window frames normally repaint their damage in the window's back buffer
+// while it is seen to keep the last frame, and move to a picture of their
+// own when it does not. The first forces the move (tests of the picture
+// path); the second tells where frames go.
+void KeepWindowFramesInPicture();
+bool WindowFramesInPicture();
+
 // Compiles both stages and links them. Debug builds print compile and link
 // logs; release builds query nothing.
 GLuint CreateProgram(const char* vertexShaderSource, const char* fragmentShaderSource);

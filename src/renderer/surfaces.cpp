@@ -16,14 +16,30 @@ namespace {
 // Framebuffer of the surface being painted; 0 while drawing to the window.
 GLuint ActiveSurfaceFbo = 0;
 
-// The window's picture, kept between frames so that a frame may repaint only
-// the part that changed and copy the whole picture to the window at its end.
-struct WindowPicture {
-    GLuint fbo = 0;
-    GLuint colour = 0;  // renderbuffer
+// Where the last frame is kept for the next one to repaint only its damage.
+// The window's own back buffer is used while it is seen to keep each frame:
+// software GL under X copies it to the screen and keeps it, drivers that
+// flip between buffers do not, and GLX_EXT_buffer_age is often missing. So
+// every frame drawn straight into the window ends by writing a frame number
+// into the alpha of its bottom-left pixel (nobody sees alpha on an opaque
+// window), and the next frame reads it back. The first miss moves frames to
+// a picture of their own (repaint into it, copy all of it to the window) for
+// the rest of the renderer's life.
+struct WindowFrames {
+    bool inFrame = false;
+    bool valid = false;       // the last frame was finished and nothing invalidated it since
+    bool usePicture = false;  // the back buffer was seen not to keep frames
+    bool alphaChecked = false;
+    int mark = 0;  // number the last frame left in the window
     int width = 0, height = 0;
     float logicalWidth = 0.0f, logicalHeight = 0.0f;
-    bool valid = false;  // holds a finished frame of the current size
+};
+WindowFrames Frames;
+
+struct WindowPicture {
+    GLuint fbo = 0;
+    GLuint colour = 0;  // texture
+    int width = 0, height = 0;
 };
 WindowPicture Picture;
 
@@ -145,31 +161,78 @@ void PaintSurface(CachedSurface& surface, const std::function<void()>& draw, con
     Renderer::BeginFrame();
 }
 
-// (Re)creates the picture at the framebuffer's size; a new size or scale
-// loses what it held. False when the framebuffer cannot be made.
+// (Re)creates the picture at the framebuffer's size. False when the
+// framebuffer cannot be made.
 bool EnsureWindowPicture(int width, int height) {
-    const bool sameSize = Picture.fbo != 0 && Picture.width == width && Picture.height == height;
-    if (sameSize && Picture.logicalWidth == State.screenWidth && Picture.logicalHeight == State.screenHeight) {
-        return true;
-    }
-    Picture.valid = false;
-    Picture.logicalWidth = State.screenWidth;
-    Picture.logicalHeight = State.screenHeight;
-    if (sameSize) return true;
+    if (Picture.fbo != 0 && Picture.width == width && Picture.height == height) return true;
     if (Picture.fbo == 0) {
         glGenFramebuffers(1, &Picture.fbo);
-        glGenRenderbuffers(1, &Picture.colour);
+        glGenTextures(1, &Picture.colour);
     }
-    glBindRenderbuffer(GL_RENDERBUFFER, Picture.colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, Picture.colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, Picture.fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, Picture.colour);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, Picture.colour, 0);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     Picture.width = width;
     Picture.height = height;
     return complete;
+}
+
+// Marks live in the alpha channel; without one frames go to the picture.
+bool WindowHasAlpha() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint bits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &bits);
+    return bits >= 8;
+}
+
+int ReadWindowMark() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    unsigned char pixel[4] = {};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    return pixel[3];
+}
+
+// 1..254: neither the fully opaque nor the fully clear alpha a frame leaves.
+void WriteWindowMark() {
+    Frames.mark = Frames.mark % 254 + 1;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, static_cast<float>(Frames.mark) / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+// True when the target of this frame still holds the last frame; moves
+// frames to the picture when the window was seen to lose it.
+bool LastFrameKept(int width, int height) {
+    if (!Frames.alphaChecked) {
+        Frames.alphaChecked = true;
+        if (!WindowHasAlpha()) Frames.usePicture = true;
+    }
+    const bool sameSize = Frames.width == width && Frames.height == height &&
+                          Frames.logicalWidth == State.screenWidth && Frames.logicalHeight == State.screenHeight;
+    bool kept = Frames.valid && sameSize;
+    if (kept && !Frames.usePicture && ReadWindowMark() != Frames.mark) {
+        Frames.usePicture = true;
+        kept = false;  // the picture is new
+    }
+    if (Frames.usePicture && !EnsureWindowPicture(width, height)) {
+        Frames.usePicture = false;  // no picture to be had: whole frames into the window
+        Frames.alphaChecked = false;
+        kept = false;
+    }
+    Frames.width = width;
+    Frames.height = height;
+    Frames.logicalWidth = State.screenWidth;
+    Frames.logicalHeight = State.screenHeight;
+    return kept;
 }
 
 // Logical rectangle to whole device pixels covering it, clamped to the
@@ -365,7 +428,7 @@ void RequestRepaint(float seconds) {
 
 void InvalidateAll() {
     InvalidateBackdrop();
-    Picture.valid = false;
+    Frames.valid = false;
     State.needsRepaint = true;
 }
 
@@ -399,17 +462,16 @@ void CompositeLayers(const Color& clearColor) {
 
 RectFrame BeginWindowFrame(const Color& clearColor, const RectFrame* damage) {
     const int width = FramebufferPixels(State.framebufferWidth), height = FramebufferPixels(State.framebufferHeight);
-    if (!EnsureWindowPicture(width, height)) {
-        CompositeLayers(clearColor);  // no picture: draw straight to the window
-        return {0.0f, 0.0f, State.screenWidth, State.screenHeight};
-    }
+    const bool kept = LastFrameKept(width, height);
     RectFrame repaint{0.0f, 0.0f, State.screenWidth, State.screenHeight};
-    WindowClip.active = false;
-    if (damage != nullptr && Picture.valid) {
+    WindowClip = WindowScissor{};
+    if (damage != nullptr && kept) {
         WindowClip = DeviceRect(*damage, width, height);
         repaint = LogicalRect(WindowClip, height);
     }
-    WindowFbo = Picture.fbo;
+    Frames.inFrame = true;
+    Frames.valid = false;
+    WindowFbo = Frames.usePicture ? Picture.fbo : 0;
     BindWindowFramebuffer();
     glDisable(GL_DEPTH_TEST);
     ApplyWindowClip();
@@ -421,16 +483,21 @@ RectFrame BeginWindowFrame(const Color& clearColor, const RectFrame* damage) {
 }
 
 void EndWindowFrame() {
-    if (WindowFbo == 0) return;
-    WindowClip.active = false;
+    if (!Frames.inFrame) return;
+    Frames.inFrame = false;
+    WindowClip = WindowScissor{};
     glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, Picture.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, Picture.width, Picture.height, 0, 0, Picture.width, Picture.height, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
-    Picture.valid = true;
-    WindowFbo = 0;
-    BindWindowFramebuffer();
+    if (WindowFbo != 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, Picture.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, Picture.width, Picture.height, 0, 0, Picture.width, Picture.height,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        WindowFbo = 0;
+        BindWindowFramebuffer();
+    } else {
+        WriteWindowMark();
+    }
+    Frames.valid = true;
 }
 
 void DrawCachedSurfaces(const std::vector<CachedSurfaceDraw>& run) {
@@ -455,7 +522,7 @@ void DrawCachedSurface(const std::string& key, const RectFrame& bounds, bool for
 
 void RepaintAllCachedSurfaces() {
     for (auto& entry : CachedSurfaces) entry.second.valid = false;
-    Picture.valid = false;
+    Frames.valid = false;
 }
 
 void ReleaseCachedSurface(const std::string& key) {
@@ -478,6 +545,13 @@ void DeleteSurface(CachedSurface& surface) {
     surface = CachedSurface{};
 }
 
+void KeepWindowFramesInPicture() {
+    Frames.usePicture = true;
+    Frames.valid = false;
+}
+
+bool WindowFramesInPicture() { return Frames.usePicture; }
+
 void ApplyWindowClip() {
     if (ActiveCustomSurface || !WindowClip.active) {
         glDisable(GL_SCISSOR_TEST);
@@ -489,8 +563,9 @@ void ApplyWindowClip() {
 
 void ReleaseWindowPicture() {
     if (Picture.fbo) glDeleteFramebuffers(1, &Picture.fbo);
-    if (Picture.colour) glDeleteRenderbuffers(1, &Picture.colour);
+    if (Picture.colour) glDeleteTextures(1, &Picture.colour);
     Picture = WindowPicture{};
+    Frames = WindowFrames{};
     WindowFbo = 0;
     WindowClip = WindowScissor{};
     ActiveSurfaceFbo = 0;
