@@ -358,6 +358,8 @@ std::size_t GroupEnd(const std::vector<const CachedSurface*>& surfaces, std::siz
     return i;
 }
 
+constexpr std::size_t kFloatsPerQuad = 30;
+
 // Two triangles of (x, y, u, v, unit); the top edge samples v = 1 so the
 // bottom-up surface shows upright.
 void AppendQuad(const RectFrame& r, int unit, std::vector<float>& out) {
@@ -367,19 +369,14 @@ void AppendQuad(const RectFrame& r, int unit, std::vector<float>& out) {
     out.insert(out.end(), std::begin(quad), std::end(quad));
 }
 
-void UploadCompositeVertices() {
-    glBindBuffer(GL_ARRAY_BUFFER, CompositeVBO);
-    const auto bytes = static_cast<GLsizeiptr>(CompositeVertices.size() * sizeof(float));
-    if (bytes > CompositeVBOCapacity) {
-        glBufferData(GL_ARRAY_BUFFER, bytes, CompositeVertices.data(), GL_DYNAMIC_DRAW);
-        CompositeVBOCapacity = bytes;
-    } else {
-        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, CompositeVertices.data());
-    }
+// Room in CompositeVBO (bound) for `quads` quads.
+void ReserveCompositeQuads(std::size_t quads) {
+    const auto bytes = static_cast<GLsizeiptr>(quads * kFloatsPerQuad * sizeof(float));
+    if (bytes <= CompositeVBOCapacity) return;
+    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+    CompositeVBOCapacity = bytes;
 }
 
-// Composites the surfaces in order: one draw call for every group of up to
-// kCompositeUnits distinct textures.
 void CompositeSurfaces(const std::vector<const CachedSurface*>& surfaces) {
     if (surfaces.empty()) return;
     static std::vector<int> units;
@@ -399,17 +396,15 @@ void CompositeSurfaces(const std::vector<const CachedSurface*>& surfaces) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
+    glBindBuffer(GL_ARRAY_BUFFER, CompositeVBO);
+    ReserveCompositeQuads(surfaces.size());
     std::size_t first = 0;
-    CompositeVertices.clear();
     for (const std::size_t end : groupEnds) {
         AssignUnits(surfaces, first, end, units);
+        CompositeVertices.clear();
         for (std::size_t i = first; i < end; ++i) AppendQuad(surfaces[i]->bounds, units[i], CompositeVertices);
-        first = end;
-    }
-    UploadCompositeVertices();
-    first = 0;
-    for (const std::size_t end : groupEnds) {
-        if (first != 0) AssignUnits(surfaces, first, end, units);  // the first group is bound already
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * kFloatsPerQuad * sizeof(float)),
+                        static_cast<GLsizeiptr>(CompositeVertices.size() * sizeof(float)), CompositeVertices.data());
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first * 6), static_cast<GLsizei>((end - first) * 6));
         first = end;
     }

@@ -13,6 +13,7 @@
 #include "input/state.h"
 #include "renderer/renderer.h"
 #include "renderer/renderer_internal.h"
+#include "support/gl_call_counter.h"
 #include "support/gl_context.h"
 
 namespace KAVRYN {
@@ -587,6 +588,124 @@ TEST_F(RendererPixels, SurfacesAreSupersampledAndKeepOnlyWhatTheWindowShows) {
         Renderer::ReleaseCachedSurface("sized");
     }
     EXPECT_FALSE(ActiveCustomSurface) << "the window is the target again";
+}
+
+// Every texel of `img` equal to the same texel of `want`, within `tolerance`.
+Comparison SameAs(const Image& img, const Image& want) {
+    return Compare(img, [&](int x, int y, Rgb& expected) {
+        expected = want.at(x, y);
+        return true;
+    });
+}
+
+// A node as big as the window or far bigger draws what of it the window
+// shows, from a surface no bigger than that part; with a texture limit
+// below the part, the surface shrinks to the limit and still covers it.
+TEST_F(RendererPixels, HugeSurfacesDrawTheirVisiblePart) {
+    const Color fill{0.8f, 0.3f, 0.1f, 1};
+    struct Case {
+        RectFrame bounds;
+        int maxTexture;  // 0: the driver's
+    } cases[] = {
+        {{-50, -20, 1e8f, 1e8f}, 0},
+        {{100, 100, 12000, 12000}, 0},
+        {{20, 30, 200, 120}, 64},
+    };
+    const int driverLimit = MaxTextureSize;
+    for (const Case& c : cases) {
+        MaxTextureSize = c.maxTexture ? c.maxTexture : driverLimit;
+        StartFrame();
+        Renderer::DrawCachedSurface("huge", c.bounds, true, [&] {
+            Renderer::DrawRect(c.bounds.x, c.bounds.y, c.bounds.width, c.bounds.height, Solid(fill, 0));
+        });
+        const CachedSurface& surface = CachedSurfaces["huge"];
+        EXPECT_LE(surface.pixelWidth, std::min(2 * kW, MaxTextureSize));
+        EXPECT_LE(surface.pixelHeight, std::min(2 * kH, MaxTextureSize));
+        // Inside the node by more than a pixel: the fill; outside: the background.
+        EXPECT_PIXELS_WITHIN(Compare(ReadWindow(),
+                                     [&](int x, int y, Rgb& want) {
+                                         const float px = x + 0.5f, py = y + 0.5f;
+                                         const float dx = std::min(px - c.bounds.x, c.bounds.x + c.bounds.width - px);
+                                         const float dy = std::min(py - c.bounds.y, c.bounds.y + c.bounds.height - py);
+                                         // A downscaled surface blurs its edges over a texel.
+                                         const float edge = c.maxTexture ? 5.0f : 1.5f;
+                                         if (std::fabs(dx) < edge || std::fabs(dy) < edge) return false;
+                                         want = ToRgb(dx > 0 && dy > 0 ? fill : kBackground);
+                                         return true;
+                                     }),
+                             kLevel);
+        Renderer::ReleaseCachedSurface("huge");
+    }
+    MaxTextureSize = driverLimit;
+}
+
+// NaN or infinite geometry draws nothing, blurred or not, and leaves no surface.
+TEST_F(RendererPixels, NonFiniteGeometryDrawsNothing) {
+    const float nan = NAN, inf = INFINITY;
+    RectStyle blurred = Solid(Color{1, 1, 1, 0.5f}, 4);
+    blurred.blurAmount = 0.1f;
+    StartFrame();
+    for (const RectFrame& r : {RectFrame{nan, 10, 50, 50}, RectFrame{10, 10, nan, nan}, RectFrame{10, 10, inf, 50}}) {
+        Renderer::CaptureBackdrop();
+        Renderer::DrawRect(r.x, r.y, r.width, r.height, blurred);
+        Renderer::DrawRect(r.x, r.y, r.width, r.height, Solid(Color{1, 0, 0, 1}, 0));
+        Renderer::DrawCachedSurface("odd", r, true, [&] {
+            Renderer::DrawRect(r.x, r.y, r.width, r.height, blurred);
+        });
+    }
+    EXPECT_TRUE(CachedSurfaces.find("odd") == CachedSurfaces.end());
+    EXPECT_PIXELS_WITHIN(Compare(ReadWindow(),
+                                 [](int, int, Rgb& want) {
+                                     want = ToRgb(kBackground);
+                                     return true;
+                                 }),
+                         kLevel / 2);  // the background's own rounding to 8 bits
+}
+
+// A run of translucent, overlapping surfaces composited together shows the
+// same pixels as the same surfaces composited one call each, in up to
+// fifteen surfaces per draw call; a short run already on its texture units
+// binds nothing in the next frame.
+TEST_F(RendererPixels, SurfaceRunsCompositeInBatchesWithTheSamePixels) {
+    constexpr int kSurfaces = 40;
+    std::vector<std::string> keys;
+    std::vector<Renderer::CachedSurfaceDraw> run;
+    for (int i = 0; i < kSurfaces; ++i) keys.push_back("card" + std::to_string(i));
+    for (int i = 0; i < kSurfaces; ++i) {
+        const RectFrame box{static_cast<float>((i % 8) * 26 + 4), static_cast<float>((i / 8) * 30 + 6), 40, 34};
+        const Color colour{0.2f + 0.02f * i, 0.9f - 0.02f * i, 0.5f, 0.6f};
+        run.push_back({&keys[i], box, false, [box, colour] {
+                           Renderer::DrawRect(box.x, box.y, box.width, box.height, Solid(colour, 6));
+                       }});
+    }
+    StartFrame();
+    for (const auto& item : run) Renderer::DrawCachedSurface(*item.key, item.bounds, false, item.draw);
+    const Image single = ReadWindow();
+
+    StartFrame();
+    Testing::GlCallCounter calls;
+    Renderer::DrawCachedSurfaces(run);
+    EXPECT_EQ(calls.drawCalls, 3) << "40 surfaces in groups of 15";
+    EXPECT_EQ(calls.surfacesPainted(), 0u) << "the surfaces were painted by the single calls";
+    EXPECT_PIXELS_WITHIN(SameAs(ReadWindow(), single), 0.0);
+
+    run.resize(10);
+    StartFrame();
+    Renderer::DrawCachedSurfaces(run);
+    calls.reset();
+    StartFrame();
+    Renderer::DrawCachedSurfaces(run);
+    EXPECT_EQ(calls.drawCalls, 1);
+    EXPECT_EQ(calls.textureBinds, 0) << "each surface is still on its unit";
+
+    // A released surface's unit is forgotten: a new texture may get its name.
+    Renderer::ReleaseCachedSurface(keys[0]);
+    StartFrame();
+    Renderer::DrawCachedSurfaces(run);
+    const Image again = ReadWindow();
+    StartFrame();
+    for (const auto& item : run) Renderer::DrawCachedSurface(*item.key, item.bounds, false, item.draw);
+    EXPECT_PIXELS_WITHIN(SameAs(again, ReadWindow()), 0.0);
 }
 
 TEST_F(RendererPixels, MovedSurfaceShowsTheSamePictureWithoutRepainting) {
