@@ -164,13 +164,15 @@ T Min(const std::vector<T>& values) {
 }
 
 // The progress bar's value set anew in each of `frames` frames, the pointer
-// away from every widget.
-void ProgressFrames(UIContext& context, int frames, float x, float y) {
+// away from every widget; with `whole`, every frame repaints the whole
+// window (as after a resize or a theme change).
+void ProgressFrames(UIContext& context, int frames, float x, float y, bool whole) {
     std::vector<double> wall, cpu;
     std::vector<int> draws, binds;
     std::vector<std::size_t> repaints;
     for (int i = 0; i < frames; ++i) {
         ProgressValue = 0.5f + 0.4f * std::sin(static_cast<float>(i) * 0.1f);
+        if (whole) Renderer::InvalidateAll();
         const FrameResult frame = Frame(context, x, y);
         wall.push_back(frame.seconds);
         cpu.push_back(frame.cpuSeconds);
@@ -179,7 +181,7 @@ void ProgressFrames(UIContext& context, int frames, float x, float y) {
         repaints.push_back(frame.repainted);
     }
     ProgressValue = 0.6f;
-    std::printf("progress bar set every frame: %d frames\n", frames);
+    std::printf("progress bar set every frame%s: %d frames\n", whole ? ", whole window repainted" : "", frames);
     std::printf("  CPU per frame (process): min %.2f ms, median %.2f ms\n", Min(cpu) * 1e3, Median(cpu) * 1e3);
     std::printf("  wall per frame:          min %.2f ms, median %.2f ms\n", Min(wall) * 1e3, Median(wall) * 1e3);
     std::printf("  per frame (median): %d draw calls, %d texture binds, %zu surfaces repainted\n", Median(draws),
@@ -273,7 +275,8 @@ int main(int argc, char** argv) {
                 Median(quietSeconds) * 1e3, 1.0 / Median(quietSeconds), quiet.repainted, quiet.drawCalls,
                 quiet.textureBinds);
 
-    ProgressFrames(context, 300, awayX, awayY);
+    ProgressFrames(context, 300, awayX, awayY, false);
+    ProgressFrames(context, 100, awayX, awayY, true);
 
     Calls = nullptr;
     Renderer::Shutdown();

@@ -178,15 +178,7 @@ void LookUpCompositeLocations() {
     CompositeProjLoc = glGetUniformLocation(p, "projection");
 }
 
-// Composites sample units 1..15, one sampler each; unit 0 is the other
-// programs'.
-void BindCompositeSamplers() {
-    constexpr int kUnits = 15;
-    GLint units[kUnits];
-    for (int i = 0; i < kUnits; ++i) units[i] = i + 1;
-    glUseProgram(CompositeProgram);
-    glUniform1iv(glGetUniformLocation(CompositeProgram, "uTextures"), kUnits, units);
-}
+
 
 void LookUpPolygonLocations() {
     const GLuint p = PolygonProgram;
@@ -363,7 +355,7 @@ void Init() {
 
     BindSamplerToUnitZero(ShaderProgram, Channel0Loc);
     BindSamplerToUnitZero(CachedBlurProgram, CachedBlurTextureLoc);
-    BindCompositeSamplers();
+    BindSamplerToUnitZero(CompositeProgram, glGetUniformLocation(CompositeProgram, "uTexture"));
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &MaxTextureSize);
     MaxTextureSize = std::max(1, MaxTextureSize);
 
@@ -381,13 +373,14 @@ void Init() {
     CreateVertexArray(TextVAO, TextVBO, nullptr, kGlyphQuadBytes, GL_DYNAMIC_DRAW, {{0, 4, 16, 0}});
     TextVBOCapacity = kGlyphQuadBytes;
     CreateVertexArray(CompositeVAO, CompositeVBO, nullptr, 0, GL_DYNAMIC_DRAW,
-                      {{0, 2, 20, 0}, {1, 2, 20, 8}, {2, 1, 20, 16}});
+                      {{0, 2, 32, 0}, {1, 2, 32, 8}, {2, 4, 32, 16}});
     glBindVertexArray(0);
 }
 
 void Shutdown() {
     ShutdownText();
     ReleaseAllCachedSurfaces();
+    ReleaseSurfacePages();
     ReleaseWindowPicture();
 
     DeleteVertexArray(VAO, VBO);
@@ -409,7 +402,7 @@ void Shutdown() {
 }
 
 void BeginFrame() {
-    ApplyWindowClip();
+    ApplyTargetClip();
     float projection[16];
     CurrentProjectionMatrix(projection);
 

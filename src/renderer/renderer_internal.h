@@ -86,10 +86,28 @@ extern Color CachedBlurShadowColor;
 extern RectTransform CachedBlurTransform;
 
 // ---- cached surfaces, keyed by node id ----
+// A place in a shared page texture (surface_pages.cpp), in texels.
+struct SurfaceSlot {
+    int page = -1;  // -1: none
+    int shelf = -1;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+// Surfaces with both sides up to this many texels share pages.
+constexpr int kMaxSlotSide = 512;
+// Finds room for width x height texels; false when the surface is too big
+// for a page or no page can be made.
+bool AllocateSurfaceSlot(int width, int height, SurfaceSlot& slot);
+void FreeSurfaceSlot(const SurfaceSlot& slot);
+void SurfacePageOf(const SurfaceSlot& slot, GLuint& texture, GLuint& fbo, int& size);
+std::size_t SurfacePageCount();
+void ReleaseSurfacePages();
+
 struct CachedSurface {
-    GLuint texture = 0;
-    GLuint fbo = 0;
-    int pixelWidth = 0;  // size of the texture storage
+    GLuint texture = 0;  // its own texture, or its page's
+    GLuint fbo = 0;      // its own framebuffer, or its page's
+    SurfaceSlot slot;    // where in the page; page -1 for an own texture
+    int textureSize[2] = {0, 0};  // of the whole texture
+    int pixelWidth = 0;  // texels the surface covers
     int pixelHeight = 0;
     RectFrame bounds;    // logical rectangle the texture shows: the visible part of nodeBounds
     RectFrame nodeBounds;
@@ -101,11 +119,12 @@ extern std::unordered_map<std::string, CachedSurface> CachedSurfaces;
 void DeleteSurface(CachedSurface& surface);
 
 // Sets the scissor for the current target: the damaged region while a
-// window frame repaints part of the window, none inside a surface (a surface
-// is painted whole). Every change of target calls it through BeginFrame.
-void ApplyWindowClip();
+// window frame repaints part of the window, the surface's own texels inside
+// a surface (pages hold others). Every change of target calls it through
+// BeginFrame.
+void ApplyTargetClip();
 
-// Frees the window picture and forgets the textures bound for composites.
+// Frees the window picture.
 void ReleaseWindowPicture();
 
 // Window frames normally repaint their damage in the window's back buffer

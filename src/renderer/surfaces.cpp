@@ -55,11 +55,9 @@ struct WindowScissor {
 };
 WindowScissor WindowClip;
 
-// Texture units 1..kCompositeUnits belong to composites (the other programs
-// sample unit 0); the textures bound there are remembered so a surface that
-// stays on its unit from frame to frame is not bound again.
-constexpr int kCompositeUnits = 15;
-GLuint CompositeUnitTexture[kCompositeUnits + 1] = {};
+// Texel origin of the surface being painted within its texture.
+int ActiveSurfaceX = 0, ActiveSurfaceY = 0;
+
 std::vector<float> CompositeVertices;  // reused between runs
 GLsizeiptr CompositeVBOCapacity = 0;
 
@@ -82,33 +80,55 @@ void CreateSurfaceTexture(GLuint& texture) {
     SetLinearClampSampling();
 }
 
-// Makes sure the surface has storage of the wanted pixel size and a
-// framebuffer around it; new storage invalidates the content. Leaves
-// `targetFbo` bound: the framebuffer the surface is composited into (the
-// window's, or the enclosing surface's when surfaces are nested).
-// A surface that already has both at the right size needs no GL call at all:
-// on software GL every texture or framebuffer switch costs tens of
-// microseconds, and this runs for every cached node in every frame.
-void PrepareSurface(CachedSurface& surface, int pixelWidth, int pixelHeight, GLuint targetFbo) {
-    const bool ready = surface.texture != 0 && surface.fbo != 0 && pixelWidth == surface.pixelWidth &&
-                       pixelHeight == surface.pixelHeight;
-    if (ready) return;
-    if (surface.texture == 0) {
-        CreateSurfaceTexture(surface.texture);
+void FreeSurfaceStorage(CachedSurface& surface) {
+    if (surface.slot.page >= 0) {
+        FreeSurfaceSlot(surface.slot);
     } else {
-        glBindTexture(GL_TEXTURE_2D, surface.texture);
+        if (surface.fbo) glDeleteFramebuffers(1, &surface.fbo);
+        if (surface.texture) glDeleteTextures(1, &surface.texture);
     }
-    if (pixelWidth != surface.pixelWidth || pixelHeight != surface.pixelHeight) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pixelWidth, pixelHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        surface.valid = false;
-        surface.pixelWidth = pixelWidth;
-        surface.pixelHeight = pixelHeight;
-    }
-    if (surface.fbo == 0) glGenFramebuffers(1, &surface.fbo);
+    surface.slot = SurfaceSlot{};
+    surface.texture = surface.fbo = 0;
+    surface.pixelWidth = surface.pixelHeight = 0;
+    surface.valid = false;
+}
+
+// A texture and framebuffer of the surface's own, for surfaces too big for a
+// page and for surfaces painted inside another surface (compositing one page
+// into itself would read the texels being written).
+void CreateOwnStorage(CachedSurface& surface, int pixelWidth, int pixelHeight) {
+    CreateSurfaceTexture(surface.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pixelWidth, pixelHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &surface.fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, surface.fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface.texture, 0);
+    surface.textureSize[0] = pixelWidth;
+    surface.textureSize[1] = pixelHeight;
+}
+
+// Makes sure the surface has storage of the wanted pixel size, in a page
+// unless `ownTexture`; new storage invalidates the content. Leaves
+// `targetFbo` bound: the framebuffer the surface is composited into (the
+// window's, or the enclosing surface's when surfaces are nested).
+// A surface that already has its storage needs no GL call at all: on
+// software GL every texture or framebuffer switch costs tens of
+// microseconds, and this runs for every cached node in every frame.
+void PrepareSurface(CachedSurface& surface, int pixelWidth, int pixelHeight, bool ownTexture, GLuint targetFbo) {
+    const bool ready = surface.texture != 0 && pixelWidth == surface.pixelWidth &&
+                       pixelHeight == surface.pixelHeight && ownTexture == (surface.slot.page < 0);
+    if (ready) return;
+    FreeSurfaceStorage(surface);
+    if (!ownTexture && AllocateSurfaceSlot(pixelWidth, pixelHeight, surface.slot)) {
+        SurfacePageOf(surface.slot, surface.texture, surface.fbo, surface.textureSize[0]);
+        surface.textureSize[1] = surface.textureSize[0];
+    } else {
+        surface.slot = SurfaceSlot{};
+        CreateOwnStorage(surface, pixelWidth, pixelHeight);
+    }
+    surface.pixelWidth = pixelWidth;
+    surface.pixelHeight = pixelHeight;
     glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
-    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 struct SurfaceTarget {
@@ -116,11 +136,12 @@ struct SurfaceTarget {
     RectFrame bounds;
     int width, height;
     GLuint fbo;
+    int x, y;  // texel origin within the framebuffer
 };
 
 SurfaceTarget CurrentTarget() {
     return {ActiveCustomSurface, ActiveCustomSurfaceBounds, ActiveCustomSurfaceWidth, ActiveCustomSurfaceHeight,
-            ActiveSurfaceFbo};
+            ActiveSurfaceFbo,    ActiveSurfaceX,            ActiveSurfaceY};
 }
 
 void MakeTargetCurrent(const SurfaceTarget& target) {
@@ -129,6 +150,8 @@ void MakeTargetCurrent(const SurfaceTarget& target) {
     ActiveCustomSurfaceWidth = target.width;
     ActiveCustomSurfaceHeight = target.height;
     ActiveSurfaceFbo = target.fbo;
+    ActiveSurfaceX = target.x;
+    ActiveSurfaceY = target.y;
 }
 
 // Binds the target that was current before a surface was painted: the
@@ -136,20 +159,21 @@ void MakeTargetCurrent(const SurfaceTarget& target) {
 void RebindTarget(const SurfaceTarget& target) {
     if (target.active && target.fbo != 0) {
         glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
-        glViewport(0, 0, target.width, target.height);
+        glViewport(target.x, target.y, target.width, target.height);
     } else {
         BindWindowFramebuffer();
     }
 }
 
 void PaintSurface(CachedSurface& surface, const std::function<void()>& draw, const SurfaceTarget& previous) {
-    glBindFramebuffer(GL_FRAMEBUFFER, surface.fbo);
-    glViewport(0, 0, surface.pixelWidth, surface.pixelHeight);
-    glDisable(GL_SCISSOR_TEST);
+    const SurfaceTarget own{true,           surface.bounds,  surface.pixelWidth, surface.pixelHeight,
+                            surface.fbo,    surface.slot.x,  surface.slot.y};
+    MakeTargetCurrent(own);
+    RebindTarget(own);
+    ApplyTargetClip();
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 
-    MakeTargetCurrent({true, surface.bounds, surface.pixelWidth, surface.pixelHeight, surface.fbo});
     CurrentActiveProgram = 0;
     Renderer::BeginFrame();
     draw();
@@ -300,7 +324,7 @@ bool PrepareItem(const Renderer::CachedSurfaceDraw& item, const SurfaceTarget& t
         return false;
     }
     CachedSurface& surface = CachedSurfaces[*item.key];
-    PrepareSurface(surface, pixelWidth, pixelHeight, target.active ? target.fbo : WindowFbo);
+    PrepareSurface(surface, pixelWidth, pixelHeight, target.active, target.active ? target.fbo : WindowFbo);
     const bool paint = NeedsPaint(surface, item.bounds, area, item.forceRedraw);
     surface.bounds = area;
     surface.nodeBounds = item.bounds;
@@ -309,106 +333,63 @@ bool PrepareItem(const Renderer::CachedSurfaceDraw& item, const SurfaceTarget& t
     return surface.texture != 0;
 }
 
-// Unit holding `texture` among units 1..kCompositeUnits, or 0.
-int UnitHolding(GLuint texture) {
-    for (int unit = 1; unit <= kCompositeUnits; ++unit) {
-        if (CompositeUnitTexture[unit] == texture) return unit;
-    }
-    return 0;
-}
+constexpr std::size_t kFloatsPerQuad = 48;  // 6 vertices of (x, y, u, v, min u, min v, max u, max v)
 
-// Gives every surface of [first, last) a unit, binding only textures that
-// are not on one already; a unit is taken over only when this group does not
-// need what it holds. The group holds at most kCompositeUnits textures.
-void AssignUnits(const std::vector<const CachedSurface*>& surfaces, std::size_t first, std::size_t last,
-                 std::vector<int>& units) {
-    bool needed[kCompositeUnits + 1] = {};
-    for (std::size_t i = first; i < last; ++i) {
-        units[i] = UnitHolding(surfaces[i]->texture);
-        needed[units[i]] = true;
-    }
-    int candidate = 1;
-    for (std::size_t i = first; i < last; ++i) {
-        if (units[i] != 0) continue;
-        const int again = UnitHolding(surfaces[i]->texture);  // an earlier item of the group bound it
-        if (again != 0 && needed[again]) {
-            units[i] = again;
-            continue;
-        }
-        while (needed[candidate]) ++candidate;
-        glActiveTexture(GL_TEXTURE0 + candidate);
-        glBindTexture(GL_TEXTURE_2D, surfaces[i]->texture);
-        CompositeUnitTexture[candidate] = surfaces[i]->texture;
-        needed[candidate] = true;
-        units[i] = candidate;
+// Two triangles over the surface's bounds; the top edge samples the top of
+// its texels, which is the larger v (the texture is bottom-up).
+void AppendQuad(const CachedSurface& s, std::vector<float>& out) {
+    const float tw = static_cast<float>(s.textureSize[0]), th = static_cast<float>(s.textureSize[1]);
+    const float u0 = s.slot.x / tw, u1 = (s.slot.x + s.pixelWidth) / tw;
+    const float v0 = s.slot.y / th, v1 = (s.slot.y + s.pixelHeight) / th;
+    const float limits[4] = {u0 + 0.5f / tw, v0 + 0.5f / th, u1 - 0.5f / tw, v1 - 0.5f / th};
+    const RectFrame& r = s.bounds;
+    const float l = r.x, t = r.y, rt = r.x + r.width, b = r.y + r.height;
+    const float corners[6][4] = {{l, t, u0, v1}, {rt, t, u1, v1}, {rt, b, u1, v0},
+                                 {l, t, u0, v1}, {rt, b, u1, v0}, {l, b, u0, v0}};
+    for (const auto& corner : corners) {
+        out.insert(out.end(), std::begin(corner), std::end(corner));
+        out.insert(out.end(), std::begin(limits), std::end(limits));
     }
 }
 
-// End of the group starting at `first`: as many surfaces as use at most
-// kCompositeUnits distinct textures.
-std::size_t GroupEnd(const std::vector<const CachedSurface*>& surfaces, std::size_t first) {
-    std::vector<GLuint> distinct;
-    std::size_t i = first;
-    for (; i < surfaces.size(); ++i) {
-        const GLuint texture = surfaces[i]->texture;
-        if (std::find(distinct.begin(), distinct.end(), texture) != distinct.end()) continue;
-        if (static_cast<int>(distinct.size()) == kCompositeUnits) break;
-        distinct.push_back(texture);
+void UploadCompositeVertices() {
+    glBindBuffer(GL_ARRAY_BUFFER, CompositeVBO);
+    const auto bytes = static_cast<GLsizeiptr>(CompositeVertices.size() * sizeof(float));
+    if (bytes > CompositeVBOCapacity) {
+        glBufferData(GL_ARRAY_BUFFER, bytes, CompositeVertices.data(), GL_DYNAMIC_DRAW);
+        CompositeVBOCapacity = bytes;
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, CompositeVertices.data());
     }
-    return i;
 }
 
-constexpr std::size_t kFloatsPerQuad = 30;
-
-// Two triangles of (x, y, u, v, unit); the top edge samples v = 1 so the
-// bottom-up surface shows upright.
-void AppendQuad(const RectFrame& r, int unit, std::vector<float>& out) {
-    const float l = r.x, t = r.y, rt = r.x + r.width, b = r.y + r.height, u = static_cast<float>(unit);
-    const float quad[] = {l, t, 0, 1, u, rt, t, 1, 1, u, rt, b, 1, 0, u,
-                          l, t, 0, 1, u, rt, b, 1, 0, u, l,  b, 0, 0, u};
-    out.insert(out.end(), std::begin(quad), std::end(quad));
-}
-
-// Room in CompositeVBO (bound) for `quads` quads.
-void ReserveCompositeQuads(std::size_t quads) {
-    const auto bytes = static_cast<GLsizeiptr>(quads * kFloatsPerQuad * sizeof(float));
-    if (bytes <= CompositeVBOCapacity) return;
-    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-    CompositeVBOCapacity = bytes;
-}
-
+// Composites the surfaces in order, one draw call for each run of surfaces
+// on the same texture (a page, or a texture of a surface's own).
 void CompositeSurfaces(const std::vector<const CachedSurface*>& surfaces) {
     if (surfaces.empty()) return;
-    static std::vector<int> units;
-    units.assign(surfaces.size(), 0);
-    std::vector<std::size_t> groupEnds;
-    for (std::size_t first = 0; first < surfaces.size(); first = groupEnds.back()) {
-        groupEnds.push_back(GroupEnd(surfaces, first));
-    }
+    CompositeVertices.clear();
+    for (const CachedSurface* surface : surfaces) AppendQuad(*surface, CompositeVertices);
 
     float projection[16];
     CurrentProjectionMatrix(projection);
     UseProgramIfNeeded(CompositeProgram);
     glUniformMatrix4fv(CompositeProjLoc, 1, GL_FALSE, projection);
     glBindVertexArray(CompositeVAO);
+    UploadCompositeVertices();
+    glActiveTexture(GL_TEXTURE0);
     // The surfaces started transparent and were blended into with
     // EnableStandardBlending, so their colour is premultiplied by alpha.
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-
-    glBindBuffer(GL_ARRAY_BUFFER, CompositeVBO);
-    ReserveCompositeQuads(surfaces.size());
     std::size_t first = 0;
-    for (const std::size_t end : groupEnds) {
-        AssignUnits(surfaces, first, end, units);
-        CompositeVertices.clear();
-        for (std::size_t i = first; i < end; ++i) AppendQuad(surfaces[i]->bounds, units[i], CompositeVertices);
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * kFloatsPerQuad * sizeof(float)),
-                        static_cast<GLsizeiptr>(CompositeVertices.size() * sizeof(float)), CompositeVertices.data());
+    while (first < surfaces.size()) {
+        const GLuint texture = surfaces[first]->texture;
+        std::size_t end = first + 1;
+        while (end < surfaces.size() && surfaces[end]->texture == texture) ++end;
+        glBindTexture(GL_TEXTURE_2D, texture);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first * 6), static_cast<GLsizei>((end - first) * 6));
         first = end;
     }
-    glActiveTexture(GL_TEXTURE0);
     EnableStandardBlending();
 }
 
@@ -469,7 +450,7 @@ RectFrame BeginWindowFrame(const Color& clearColor, const RectFrame* damage) {
     WindowFbo = Frames.usePicture ? Picture.fbo : 0;
     BindWindowFramebuffer();
     glDisable(GL_DEPTH_TEST);
-    ApplyWindowClip();
+    ApplyTargetClip();
     glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
     glClear(GL_COLOR_BUFFER_BIT);
     EnableStandardBlending();
@@ -530,13 +511,7 @@ void ReleaseCachedSurface(const std::string& key) {
 }  // namespace Renderer
 
 void DeleteSurface(CachedSurface& surface) {
-    if (surface.fbo) glDeleteFramebuffers(1, &surface.fbo);
-    if (surface.texture) {
-        // A deleted name may come back for a new texture that is not bound.
-        const int unit = UnitHolding(surface.texture);
-        if (unit != 0) CompositeUnitTexture[unit] = 0;
-        glDeleteTextures(1, &surface.texture);
-    }
+    FreeSurfaceStorage(surface);
     surface = CachedSurface{};
 }
 
@@ -547,13 +522,16 @@ void KeepWindowFramesInPicture() {
 
 bool WindowFramesInPicture() { return Frames.usePicture; }
 
-void ApplyWindowClip() {
-    if (ActiveCustomSurface || !WindowClip.active) {
+void ApplyTargetClip() {
+    if (ActiveCustomSurface) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(ActiveSurfaceX, ActiveSurfaceY, ActiveCustomSurfaceWidth, ActiveCustomSurfaceHeight);
+    } else if (WindowClip.active) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(WindowClip.x, WindowClip.y, WindowClip.width, WindowClip.height);
+    } else {
         glDisable(GL_SCISSOR_TEST);
-        return;
     }
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(WindowClip.x, WindowClip.y, WindowClip.width, WindowClip.height);
 }
 
 void ReleaseWindowPicture() {
@@ -564,7 +542,7 @@ void ReleaseWindowPicture() {
     WindowFbo = 0;
     WindowClip = WindowScissor{};
     ActiveSurfaceFbo = 0;
-    for (GLuint& texture : CompositeUnitTexture) texture = 0;
+    ActiveSurfaceX = ActiveSurfaceY = 0;
     CompositeVertices.clear();
     CompositeVertices.shrink_to_fit();
     CompositeVBOCapacity = 0;

@@ -663,9 +663,9 @@ TEST_F(RendererPixels, NonFiniteGeometryDrawsNothing) {
 }
 
 // A run of translucent, overlapping surfaces composited together shows the
-// same pixels as the same surfaces composited one call each, in up to
-// fifteen surfaces per draw call; a short run already on its texture units
-// binds nothing in the next frame.
+// same pixels as the same surfaces composited one call each: the small ones
+// share a page and go out in one draw call with one bind, a surface too big
+// for a page splits the run, and a freed place serves a new surface.
 TEST_F(RendererPixels, SurfaceRunsCompositeInBatchesWithTheSamePixels) {
     constexpr int kSurfaces = 40;
     std::vector<std::string> keys;
@@ -685,20 +685,32 @@ TEST_F(RendererPixels, SurfaceRunsCompositeInBatchesWithTheSamePixels) {
     StartFrame();
     Testing::GlCallCounter calls;
     Renderer::DrawCachedSurfaces(run);
-    EXPECT_EQ(calls.drawCalls, 3) << "40 surfaces in groups of 15";
+    EXPECT_EQ(calls.drawCalls, 1) << "one page";
+    EXPECT_EQ(calls.textureBinds, 1);
     EXPECT_EQ(calls.surfacesPainted(), 0u) << "the surfaces were painted by the single calls";
+    EXPECT_EQ(SurfacePageCount(), 1u);
     EXPECT_PIXELS_WITHIN(SameAs(ReadWindow(), single), 0.0);
 
-    run.resize(10);
+    // A surface larger than a page allows has a texture of its own (a
+    // window of 800 x 600 logical pixels shows all its 600 x 400 texels).
+    State.screenWidth = 800;
+    State.screenHeight = 600;
+    const std::string big = "big";
+    run.insert(run.begin() + 20, {&big, RectFrame{0, 0, 300, 200}, true, [] {
+                                      Renderer::DrawRect(0, 0, 300, 200, Solid(Color{0.1f, 0.2f, 0.9f, 0.3f}, 0));
+                                  }});
     StartFrame();
-    Renderer::DrawCachedSurfaces(run);
     calls.reset();
-    StartFrame();
     Renderer::DrawCachedSurfaces(run);
-    EXPECT_EQ(calls.drawCalls, 1);
-    EXPECT_EQ(calls.textureBinds, 0) << "each surface is still on its unit";
+    EXPECT_EQ(CachedSurfaces[big].slot.page, -1);
+    EXPECT_EQ(calls.surfacesPainted(), 1u);
+    EXPECT_EQ(calls.drawCalls, 4) << "its paint, then 20 from the page, the big one, 20 from the page";
+    State.screenWidth = kW;
+    State.screenHeight = kH;
+    run.erase(run.begin() + 20);
+    Renderer::ReleaseCachedSurface(big);
 
-    // A released surface's unit is forgotten: a new texture may get its name.
+    // A released surface's place is painted anew by the next one there.
     Renderer::ReleaseCachedSurface(keys[0]);
     StartFrame();
     Renderer::DrawCachedSurfaces(run);
@@ -869,14 +881,27 @@ TEST_F(RendererPixels, SurfaceCallsAreIgnoredForEmptyInputAndReleaseFreesTheEntr
 
     Renderer::DrawCachedSurface("gone", {10, 10, 20, 20}, false, [&] { ++paints; });
     ASSERT_EQ(CachedSurfaces.count("gone"), 1u);
-    const GLuint texture = CachedSurfaces["gone"].texture;
+    const SurfaceSlot slot = CachedSurfaces["gone"].slot;
+    ASSERT_GE(slot.page, 0) << "small surfaces share pages";
     Renderer::ReleaseCachedSurface("gone");
     Renderer::ReleaseCachedSurface("never-there");
     EXPECT_EQ(CachedSurfaces.count("gone"), 0u);
-    EXPECT_FALSE(glIsTexture(texture));
-    // A new surface under the same key is painted again.
+    // A new surface under the same key is painted again, in the freed place.
     Renderer::DrawCachedSurface("gone", {10, 10, 20, 20}, false, [&] { ++paints; });
     EXPECT_EQ(paints, 2);
+    EXPECT_EQ(CachedSurfaces["gone"].slot.x, slot.x);
+    EXPECT_EQ(CachedSurfaces["gone"].slot.y, slot.y);
+
+    // Surfaces painted inside another have textures of their own, deleted with them.
+    Renderer::DrawCachedSurface("outer", {20, 20, 80, 60}, true, [&] {
+        Renderer::DrawCachedSurface("inner", {30, 30, 20, 20}, true, [&] { ++paints; });
+    });
+    ASSERT_EQ(CachedSurfaces.count("inner"), 1u);
+    EXPECT_EQ(CachedSurfaces["inner"].slot.page, -1);
+    const GLuint texture = CachedSurfaces["inner"].texture;
+    EXPECT_TRUE(glIsTexture(texture));
+    Renderer::ReleaseCachedSurface("inner");
+    EXPECT_FALSE(glIsTexture(texture));
 }
 
 // ---- frame set-up and lifetime ----
