@@ -1,5 +1,7 @@
-// Repaint scheduling, layer invalidation, the start-of-frame clear and the
-// per-node offscreen surfaces that let an unchanged node cost one quad.
+// Repaint scheduling, layer invalidation, the start-of-frame clear, window
+// frames that repaint only their damage, and the per-node offscreen surfaces
+// that let an unchanged node cost one quad (runs of them composited in one
+// draw call per page texture).
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -333,9 +335,9 @@ bool PrepareItem(const Renderer::CachedSurfaceDraw& item, const SurfaceTarget& t
     return surface.texture != 0;
 }
 
-constexpr std::size_t kFloatsPerQuad = 48;  // 6 vertices of (x, y, u, v, min u, min v, max u, max v)
 
-// Two triangles over the surface's bounds; the top edge samples the top of
+// Two triangles of (x, y, u, v, min u, min v, max u, max v) over the
+// surface's bounds; the top edge samples the top of
 // its texels, which is the larger v (the texture is bottom-up).
 void AppendQuad(const CachedSurface& s, std::vector<float>& out) {
     const float tw = static_cast<float>(s.textureSize[0]), th = static_cast<float>(s.textureSize[1]);
