@@ -8,6 +8,7 @@
 
 #include "context/ui_context.h"
 #include "input/state.h"
+#include "renderer/geometry.h"
 #include "renderer/renderer.h"
 
 namespace KAVRYN {
@@ -186,7 +187,8 @@ bool UIContext::findDamage(RectFrame& damage) {
     }
     lastFrame.swap(thisFrame);
     lastBackground = CurrentTheme->background;
-    return partial;
+    // A node grown to infinity has no region to repaint but the whole window.
+    return partial && IsFiniteRect(damage);
 }
 
 void UIContext::render() {

@@ -74,8 +74,8 @@ struct CachedSurfaceDraw {
     std::function<void()> draw;
 };
 // Consecutive cached nodes, bottom first: each painted as DrawCachedSurface
-// would, then all composited together, one draw call for up to fifteen
-// surfaces, binding only textures not already bound from earlier frames.
+// would, then all composited together, one draw call and one bind for each
+// run of surfaces that share a page texture.
 void DrawCachedSurfaces(const std::vector<CachedSurfaceDraw>& run);
 void ReleaseCachedSurface(const std::string& key);
 // Marks every cached surface stale so that each is painted again the next

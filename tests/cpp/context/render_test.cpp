@@ -1,5 +1,6 @@
 // Frame rendering and the cached surfaces the context keeps or releases, on a
 // real OpenGL context.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -201,15 +202,15 @@ protected:
         State.dpiScaleX = State.dpiScaleY = 1.0f;
     }
 
-    // 40 overlapping translucent swatches; `changed` gets another shade and
-    // `moved` is shifted.
-    void DeclareGrid(int changed, int moved) {
+    // 40 overlapping translucent swatches; `changed` gets another shade,
+    // `moved` is shifted and `endless` made infinitely wide.
+    void DeclareGrid(int changed, int moved, int endless = -1) {
         context.begin("grid");
         for (int i = 0; i < 40; ++i) {
             const float dx = i == moved ? 13.0f : 0.0f, dy = i == moved ? 5.0f : 0.0f;
             Swatch::Builder(&context, context.acquire<Swatch>("s" + std::to_string(i)))
                 .position(8.0f + (i % 8) * 36 + dx, 8.0f + (i / 8) * 44 + dy)
-                .size(48, 52)
+                .size(i == endless ? INFINITY : 48.0f, 52)
                 .shade(i == changed ? 0.9f : 0.02f * i)
                 .build();
         }
@@ -323,7 +324,7 @@ TEST_F(DamagedFrames, LostFramesMoveToAPictureWithTheSamePixels) {
     }
 }
 
-// A change of background, or a node appearing, repaints the whole window.
+// A change of background or a node appearing repaints the whole window.
 TEST_F(DamagedFrames, NewBackgroundOrNodesRepaintTheWholeWindow) {
     DeclareGrid(-1, -1);
     context.render();
@@ -344,6 +345,14 @@ TEST_F(DamagedFrames, NewBackgroundOrNodesRepaintTheWholeWindow) {
     context.update();
     context.render();
     EXPECT_FALSE(IsMagenta(PixelAt(302, 222)));
+
+    // Infinite width gives bounds that are not a number: the node draws
+    // nothing, and where it was is repainted.
+    DeclareGrid(-1, -1);
+    context.render();
+    DeclareGrid(-1, -1, 9);
+    context.render();
+    EXPECT_EQ(ReadRgb(), FullFrame());
 }
 
 }  // namespace
