@@ -1,7 +1,11 @@
-// Frames of a hover animation in a screen of ~100 widgets, through the whole
-// UIContext cycle (begin, declarations, end, update, render, glFinish) at a
-// deltaTime of 1/60 s, and how many cached surfaces each of those frames
-// repaints.
+// Frames of a screen of ~100 widgets through the whole UIContext cycle
+// (begin, declarations, end, update, render, glFinish) at a deltaTime of
+// 1/60 s:
+// - a progress bar whose value is set anew in every frame: wall and CPU time
+//   per frame (CPU of the whole process, so llvmpipe's rasteriser threads
+//   count), draw calls and texture binds per frame;
+// - a hover animation: frames per second, and how many cached surfaces each
+//   frame repaints.
 //
 //   animation_bench [cycles] [window-width]   (defaults 20 and 1280; 16:9 window)
 //
@@ -9,25 +13,24 @@
 // leaves, stays out until it settles again; that is one cycle. Only the
 // frames in which the button animates are timed.
 //
-// Repaints are counted at the GL level: painting a node's cached surface binds
-// the surface's framebuffer and clears it, while compositing an unchanged
-// surface binds it without clearing. libepoxy calls GL through global function
-// pointers, so the bench swaps epoxy_glBindFramebuffer and epoxy_glClear for
-// wrappers that remember the bound framebuffer and count clears of one that is
-// not the window's.
+// GL calls are counted by support/gl_call_counter.h: painting a node's cached
+// surface clears the surface's framebuffer, compositing an unchanged one
+// does not.
 #include <epoxy/gl.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "context/ui_context.h"
 #include "input/state.h"
 #include "renderer/renderer.h"
+#include "support/gl_call_counter.h"
 #include "support/gl_context.h"
 #include "widgets/button.h"
 #include "widgets/checkbox.h"
@@ -45,29 +48,12 @@ namespace {
 
 const char* const DejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// ---- repaint counting ----
-PFNGLBINDFRAMEBUFFERPROC RealBindFramebuffer = nullptr;
-PFNGLCLEARPROC RealClear = nullptr;
-GLuint BoundFramebuffer = 0;
-std::set<GLuint> PaintedSurfaces;  // framebuffers cleared (painted) in the current frame
+Testing::GlCallCounter* Calls = nullptr;  // set once the first frames are drawn
 
-void GLAPIENTRY CountingBindFramebuffer(GLenum target, GLuint framebuffer) {
-    if (target == GL_FRAMEBUFFER || target == GL_DRAW_FRAMEBUFFER) BoundFramebuffer = framebuffer;
-    RealBindFramebuffer(target, framebuffer);
-}
-
-void GLAPIENTRY CountingClear(GLbitfield mask) {
-    if (BoundFramebuffer != 0) PaintedSurfaces.insert(BoundFramebuffer);
-    RealClear(mask);
-}
-
-// The pointers start out at resolver stubs that overwrite them on first use,
-// so this runs after the renderer has used both functions once.
-void InstallCounters() {
-    RealBindFramebuffer = epoxy_glBindFramebuffer;
-    RealClear = epoxy_glClear;
-    epoxy_glBindFramebuffer = CountingBindFramebuffer;
-    epoxy_glClear = CountingClear;
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // ---- the interface: 10 rows of 10 widgets of every kind, all by absolute position ----
@@ -81,6 +67,10 @@ float CellY(int index) { return 10.0f + (index / kColumns) * kCellHeight; }
 int KindOf(int index) { return index % 8; }
 constexpr int kButton = 4;
 constexpr int kHoveredIndex = 44;  // a button, in the middle of the screen
+
+// Value of the progress bars; the progress scenario changes the first one's.
+float ProgressValue = 0.6f;
+constexpr int kProgressIndex = 6;
 
 void Declare(UIContext& context) {
     context.begin("bench");
@@ -120,7 +110,7 @@ void Declare(UIContext& context) {
             }
             case 6: {
                 ProgressBarNode::Builder b(&context, context.acquire<ProgressBarNode>(id));
-                b.position(x, y).size(110, 12).value(0.6f).build();
+                b.position(x, y).size(110, 12).value(i == kProgressIndex ? ProgressValue : 0.6f).build();
                 break;
             }
             default: {
@@ -135,13 +125,16 @@ void Declare(UIContext& context) {
 
 struct FrameResult {
     double seconds;
+    double cpuSeconds;
     std::size_t repainted;
     bool animating;
+    int drawCalls, textureBinds;
 };
 
 // One frame of the host's cycle, with the pointer at (x, y).
 FrameResult Frame(UIContext& context, float x, float y) {
-    PaintedSurfaces.clear();
+    if (Calls) Calls->reset();
+    const double cpuStart = ProcessCpuSeconds();
     const auto start = Clock::now();
     State.mouseMoved = x != State.mouseX || y != State.mouseY;
     State.mouseX = x;
@@ -152,14 +145,47 @@ FrameResult Frame(UIContext& context, float x, float y) {
     context.render();
     glFinish();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpuSeconds = ProcessCpuSeconds() - cpuStart;
     State.clearFrameInput();
-    return {seconds, PaintedSurfaces.size(), animating};
+    if (!Calls) return {seconds, cpuSeconds, 0, animating, 0, 0};
+    return {seconds, cpuSeconds, Calls->surfacesPainted(), animating, Calls->drawCalls, Calls->textureBinds};
 }
 
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0.0;
+template <class T>
+T Median(std::vector<T> values) {
+    if (values.empty()) return T{};
     std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
     return values[values.size() / 2];
+}
+
+template <class T>
+T Min(const std::vector<T>& values) {
+    return values.empty() ? T{} : *std::min_element(values.begin(), values.end());
+}
+
+// The progress bar's value set anew in each of `frames` frames, the pointer
+// away from every widget; with `whole`, every frame repaints the whole
+// window (as after a resize or a theme change).
+void ProgressFrames(UIContext& context, int frames, float x, float y, bool whole) {
+    std::vector<double> wall, cpu;
+    std::vector<int> draws, binds;
+    std::vector<std::size_t> repaints;
+    for (int i = 0; i < frames; ++i) {
+        ProgressValue = 0.5f + 0.4f * std::sin(static_cast<float>(i) * 0.1f);
+        if (whole) Renderer::InvalidateAll();
+        const FrameResult frame = Frame(context, x, y);
+        wall.push_back(frame.seconds);
+        cpu.push_back(frame.cpuSeconds);
+        draws.push_back(frame.drawCalls);
+        binds.push_back(frame.textureBinds);
+        repaints.push_back(frame.repainted);
+    }
+    ProgressValue = 0.6f;
+    std::printf("progress bar set every frame%s: %d frames\n", whole ? ", whole window repainted" : "", frames);
+    std::printf("  CPU per frame (process): min %.2f ms, median %.2f ms\n", Min(cpu) * 1e3, Median(cpu) * 1e3);
+    std::printf("  wall per frame:          min %.2f ms, median %.2f ms\n", Min(wall) * 1e3, Median(wall) * 1e3);
+    std::printf("  per frame (median): %d draw calls, %d texture binds, %zu surfaces repainted\n", Median(draws),
+                Median(binds), Median(repaints));
 }
 
 }  // namespace
@@ -183,7 +209,8 @@ int main(int argc, char** argv) {
 
     // First frames paint every surface and load the glyphs.
     for (int i = 0; i < 30; ++i) Frame(context, awayX, awayY);
-    InstallCounters();
+    Testing::GlCallCounter counter;
+    Calls = &counter;
     const FrameResult quiet = Frame(context, awayX, awayY);
     std::vector<double> quietSeconds;
     for (int i = 0; i < 60; ++i) quietSeconds.push_back(Frame(context, awayX, awayY).seconds);
@@ -243,9 +270,15 @@ int main(int argc, char** argv) {
     std::printf("settled frames: %zu repaints over %d frames after each transition\n", idleRepaints, transitions);
     std::printf("leaving after the pointer rested on the button: %d animating frames (one move, then still)\n",
                 leaveAfterRest);
-    std::printf("quiet frame (pointer away, nothing animates): median %.2f ms (%.1f frames/s), %zu repaints\n",
-                Median(quietSeconds) * 1e3, 1.0 / Median(quietSeconds), quiet.repainted);
+    std::printf("quiet frame (pointer away, nothing animates): median %.2f ms (%.1f frames/s), %zu repaints, "
+                "%d draw calls, %d texture binds\n",
+                Median(quietSeconds) * 1e3, 1.0 / Median(quietSeconds), quiet.repainted, quiet.drawCalls,
+                quiet.textureBinds);
 
+    ProgressFrames(context, 300, awayX, awayY, false);
+    ProgressFrames(context, 100, awayX, awayY, true);
+
+    Calls = nullptr;
     Renderer::Shutdown();
     return 0;
 }

@@ -4,8 +4,8 @@
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1280x1024x24" build/<dir>/bench_renderer_bench
 // GL figures include glFinish, so they are what the driver (llvmpipe on a
 // machine without a GPU) really costs. Each figure is the median of 5 rounds.
-// Texture binds are counted by pointing libepoxy's glBindTexture entry point
-// at a counter in this program while a frame is drawn.
+// Draw calls and texture binds are counted by support/gl_call_counter.h,
+// which points libepoxy's entry points at counters while a frame is drawn.
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "renderer/geometry.h"
 #include "renderer/renderer.h"
 #include "renderer/renderer_internal.h"
+#include "support/gl_call_counter.h"
 #include "support/gl_context.h"
 
 using namespace KAVRYN;
@@ -150,24 +151,16 @@ void BlurCost() {
 
 // ---- 500 shadowed cards, live and from cached surfaces, with texture binds ----
 
-int TextureBinds = 0;
-PFNGLBINDTEXTUREPROC RealBindTexture = nullptr;
+struct CallCounts {
+    int draws, binds;
+};
 
-void CountingBindTexture(GLenum target, GLuint texture) {
-    ++TextureBinds;
-    RealBindTexture(target, texture);
-}
-
-// Texture binds made by one call of `frame`.
-int CountBinds(const std::function<void()>& frame) {
-    glBindTexture(GL_TEXTURE_2D, 0);  // resolved before the entry point is taken over
-    RealBindTexture = epoxy_glBindTexture;
-    epoxy_glBindTexture = CountingBindTexture;
-    TextureBinds = 0;
+// Draw calls and texture binds made by one call of `frame`.
+CallCounts CountCalls(const std::function<void()>& frame) {
+    Testing::GlCallCounter calls;
     frame();
     glFinish();
-    epoxy_glBindTexture = RealBindTexture;
-    return TextureBinds;
+    return {calls.drawCalls, calls.textureBinds};
 }
 
 void FiveHundredCards() {
@@ -199,17 +192,56 @@ void FiveHundredCards() {
     };
     live();
     const double liveMs = Median(5, live) * 1e3;
-    const int liveBinds = CountBinds(live);
+    const CallCounts liveCalls = CountCalls(live);
     cached(true);
     const double cachedMs = Median(5, [&] { cached(false); }) * 1e3;
-    const int cachedBinds = CountBinds([&] { cached(false); });
+    const CallCounts cachedCalls = CountCalls([&] { cached(false); });
     const double dirtyMs = Median(5, [&] { cached(true); }) * 1e3;
-    const int dirtyBinds = CountBinds([&] { cached(true); });
-    std::printf("  drawn live                  %8.2f ms/frame   %5d texture binds/frame\n", liveMs, liveBinds);
-    std::printf("  from cached surfaces        %8.2f ms/frame   %5d texture binds/frame\n", cachedMs, cachedBinds);
-    std::printf("  cached surfaces, all dirty  %8.2f ms/frame   %5d texture binds/frame\n", dirtyMs, dirtyBinds);
+    const CallCounts dirtyCalls = CountCalls([&] { cached(true); });
+    auto row = [](const char* name, double ms, const CallCounts& calls) {
+        std::printf("  %-27s %8.2f ms/frame   %5d draw calls, %5d texture binds/frame\n", name, ms, calls.draws,
+                    calls.binds);
+    };
+    row("drawn live", liveMs, liveCalls);
+    row("from cached surfaces", cachedMs, cachedCalls);
+    row("cached surfaces, all dirty", dirtyMs, dirtyCalls);
     std::printf("  live / cached               %8.2f x\n", liveMs / cachedMs);
     for (const std::string& key : keys) Renderer::ReleaseCachedSurface(key);
+}
+
+// 100 lines of 40 glyphs (14 px DejaVu Sans from a 72 px distance field):
+// the first frame, which makes every glyph, and later frames.
+void TextHeavyFrame() {
+    constexpr int kLines = 100;
+    const char* const font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!Renderer::RegisterFontSource(font, 72.0f, true)) {
+        std::printf("\n4,000-glyph frame: %s missing, skipped\n", font);
+        return;
+    }
+    std::vector<std::string> lines;
+    for (int i = 0; i < kLines; ++i) {
+        std::string line;
+        for (int k = 0; line.size() < 40; ++k) line += static_cast<char>('!' + (i * 7 + k * 13) % 94);
+        lines.push_back(line);
+    }
+    auto frame = [&] {
+        StartFrame();
+        for (int i = 0; i < kLines; ++i) {
+            Renderer::DrawTextStr(lines[i], static_cast<float>(10 + (i % 3) * 420), static_cast<float>(20 + (i / 3) * 23),
+                                  Color{1, 1, 1, 1}, 14.0f / 24.0f, 0, 0, 0, false);
+        }
+    };
+    glFinish();
+    const auto start = Clock::now();
+    frame();
+    glFinish();
+    const double first = std::chrono::duration<double>(Clock::now() - start).count();
+    const double warm = Median(5, frame);
+    const CallCounts calls = CountCalls(frame);
+    std::printf("\n%d glyphs in %d DrawTextStr calls per frame\n", kLines * 40, kLines);
+    std::printf("  first frame (makes the glyphs)  %8.2f ms\n", first * 1e3);
+    std::printf("  later frames                    %8.2f ms/frame   %5d draw calls, %5d texture binds/frame\n",
+                warm * 1e3, calls.draws, calls.binds);
 }
 
 void BlurredPanel() {
@@ -285,6 +317,7 @@ int main() {
     Renderer::Init();
     std::printf("renderer benchmarks, %d x %d window, renderer %s\n", kWidth, kHeight,
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    TextHeavyFrame();
     FiveHundredCards();
     BlurredPanel();
     RectThroughput();

@@ -8,6 +8,7 @@
 
 #include "context/ui_context.h"
 #include "input/state.h"
+#include "renderer/geometry.h"
 #include "renderer/renderer.h"
 
 namespace KAVRYN {
@@ -136,28 +137,93 @@ void UIContext::update() {
 
 // ---- rendering ----
 
-void UIContext::render() {
-    Renderer::CompositeLayers(CurrentTheme->background);
-    Renderer::BeginFrame();
-    draw();
+bool UIContext::drawsLive(const UINode& node) { return node.primitive.blur > 0.0f || !node.usesCachedSurface(); }
+
+namespace {
+
+bool SameRect(const RectFrame& a, const RectFrame& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
-void UIContext::draw() {
+bool SameColor(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+bool IsEmpty(const RectFrame& r) { return !(r.width > 0.0f && r.height > 0.0f); }
+
+// Smallest rectangle holding both; an empty one adds nothing.
+RectFrame Union(const RectFrame& a, const RectFrame& b) {
+    if (IsEmpty(a)) return b;
+    if (IsEmpty(b)) return a;
+    const float left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    const float right = std::max(a.x + a.width, b.x + b.width), bottom = std::max(a.y + a.height, b.y + b.height);
+    return {left, top, right - left, bottom - top};
+}
+
+// Touching counts: a node drawn needlessly costs a little, one left out
+// leaves a hole.
+bool Touches(const RectFrame& a, const RectFrame& b) {
+    return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height && b.y <= a.y + a.height;
+}
+
+}  // namespace
+
+bool UIContext::findDamage(RectFrame& damage) {
+    thisFrame.clear();
+    bool partial = SameColor(lastBackground, CurrentTheme->background);
+    for (const UINode* node : drawOrder) {
+        if (!node->primitive.visible) continue;
+        // Live nodes (backdrop blur) read what lies below them: not worth tracking.
+        if (drawsLive(*node)) partial = false;
+        thisFrame.push_back({node, node->paintBounds()});
+    }
+    partial = partial && thisFrame.size() == lastFrame.size();
+    damage = RectFrame{};
+    for (std::size_t i = 0; partial && i < thisFrame.size(); ++i) {
+        const DrawnNode& now = thisFrame[i];
+        const DrawnNode& before = lastFrame[i];
+        if (now.node != before.node) partial = false;
+        if (now.node->dirty || !SameRect(now.bounds, before.bounds)) {
+            damage = Union(damage, Union(now.bounds, before.bounds));
+        }
+    }
+    lastFrame.swap(thisFrame);
+    lastBackground = CurrentTheme->background;
+    // A node grown to infinity has no region to repaint but the whole window.
+    return partial && IsFiniteRect(damage);
+}
+
+void UIContext::render() {
     ensureDrawOrder();
+    RectFrame damage;
+    const bool partial = findDamage(damage);
+    const RectFrame repainted = Renderer::BeginWindowFrame(CurrentTheme->background, partial ? &damage : nullptr);
+    Renderer::BeginFrame();
+    draw(partial ? &repainted : nullptr);
+    Renderer::EndWindowFrame();
+}
+
+void UIContext::draw(const RectFrame* area) {
+    ensureDrawOrder();
+    surfaceRun.clear();
+    auto drawRun = [this] {
+        if (!surfaceRun.empty()) Renderer::DrawCachedSurfaces(surfaceRun);
+        surfaceRun.clear();
+    };
     for (UINode* node : drawOrder) {
         if (!node->primitive.visible) continue;
-        if (node->primitive.blur > 0.0f || !node->usesCachedSurface()) {
+        if (drawsLive(*node)) {
+            drawRun();
             node->draw();
         } else {
             const RectFrame bounds = node->paintBounds();
-            if (bounds.width > 0.0f && bounds.height > 0.0f) {
-                Renderer::DrawCachedSurface(node->id, bounds, node->dirty, [node] { node->draw(); });
-            } else {
+            if (IsEmpty(bounds)) {
                 Renderer::ReleaseCachedSurface(node->id);
+            } else if (area == nullptr || Touches(bounds, *area)) {
+                surfaceRun.push_back({&node->id, bounds, node->dirty, [node] { node->draw(); }});
             }
         }
         node->dirty = false;
     }
+    drawRun();
 }
 
 }  // namespace KAVRYN

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "context/layout_types.h"
+#include "renderer/renderer.h"
 #include "widgets/node.h"
 
 namespace KAVRYN {
@@ -96,8 +97,12 @@ public:
 
     // ---- update dispatch, draw order and rendering ----
     void update();
+    // Draws a frame: the whole window, or only the region that changed since
+    // the last frame when the same nodes are drawn in the same order.
     void render();
-    void draw();
+    // Draws the visible nodes that touch `area` (all of them when null) into
+    // the current target; consecutive cached nodes are composited together.
+    void draw(const RectFrame* area = nullptr);
     void ensureDrawOrder();
     std::uint64_t computeDrawOrderSignature() const;
 
@@ -139,6 +144,13 @@ private:
     static bool paintsNothing(const UINode& node);
     // A node that puts pixels on screen when it is drawn.
     static bool showsOnScreen(const UINode& node);
+    // Drawn through node->draw() every frame instead of a cached surface.
+    static bool drawsLive(const UINode& node);
+    // Records the nodes this frame draws and, when the last frame drew the
+    // same nodes in the same order over the same background, sets `damage`
+    // to what changed (dirty nodes, and nodes that moved or resized: old and
+    // new bounds) and returns true.
+    bool findDamage(RectFrame& damage);
     // Topmost enabled visible node under the pointer that may take input.
     UINode* findPointerHit() const;
 
@@ -156,6 +168,14 @@ private:
     bool drawOrderValid = false;
     std::uint64_t drawOrderSorts = 0;
     std::vector<UINode*> pointerTargets;  // scratch of update(), kept to reuse its storage
+    // The nodes the last frame drew, with their paint bounds, and its background.
+    struct DrawnNode {
+        const UINode* node;
+        RectFrame bounds;
+    };
+    std::vector<DrawnNode> lastFrame, thisFrame;
+    Color lastBackground{0, 0, 0, 0};
+    std::vector<Renderer::CachedSurfaceDraw> surfaceRun;  // scratch of draw()
     // The nodes of the previous build, and the nodes of this build that were
     // not part of it: both change the picture without being dirty.
     std::vector<UINode*> previousBuildOrder;

@@ -15,8 +15,6 @@ float AwayFromZero(float scale) {
 float Cross(const Point2& a, const Point2& b) { return a.x * b.y - a.y * b.x; }
 Point2 Sub(const Point2& a, const Point2& b) { return {a.x - b.x, a.y - b.y}; }
 
-// Float to int without overflow for rectangles far off screen.
-int ToPixel(float v) { return static_cast<int>(std::clamp(v, -1e9f, 1e9f)); }
 
 float SignedArea(const std::vector<Point2>& p) {
     const size_t n = p.size();
@@ -159,6 +157,28 @@ void SurfacePixelSize(float width, float height, float dpiScaleX, float dpiScale
     const float f = SurfaceSupersampleFactor(width, height);
     pixelWidth = std::max(1, ToPixel(std::ceil(std::max(1e-4f, dpiScaleX) * width * f)));
     pixelHeight = std::max(1, ToPixel(std::ceil(std::max(1e-4f, dpiScaleY) * height * f)));
+}
+
+int ToPixel(float v) { return v == v ? static_cast<int>(std::clamp(v, -1e9f, 1e9f)) : 0; }
+
+bool IsFiniteRect(const RectFrame& r) {
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
+}
+
+bool VisiblePart(const RectFrame& bounds, const RectFrame& area, RectFrame& out) {
+    if (!IsFiniteRect(bounds) || !IsFiniteRect(area)) return false;
+    const float right = bounds.x + bounds.width, bottom = bounds.y + bounds.height;
+    const float areaRight = area.x + area.width, areaBottom = area.y + area.height;
+    // Edges already inside keep their exact values, so an unclipped rectangle
+    // comes back unchanged to the last bit.
+    const float left = bounds.x < area.x ? area.x : bounds.x;
+    const float top = bounds.y < area.y ? area.y : bounds.y;
+    const bool clipsRight = right > areaRight, clipsBottom = bottom > areaBottom;
+    out.x = left;
+    out.y = top;
+    out.width = left == bounds.x && !clipsRight ? bounds.width : (clipsRight ? areaRight : right) - left;
+    out.height = top == bounds.y && !clipsBottom ? bounds.height : (clipsBottom ? areaBottom : bottom) - top;
+    return out.width > 0.0f && out.height > 0.0f;
 }
 
 bool BlurCaptureRect(const RectFrame& bounds, float dpiScaleX, float dpiScaleY, float framebufferWidth,

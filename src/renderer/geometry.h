@@ -36,6 +36,17 @@ float SurfaceSupersampleFactor(float width, float height);
 void SurfacePixelSize(float width, float height, float dpiScaleX, float dpiScaleY, int& pixelWidth,
                       int& pixelHeight);
 
+// Float to int without overflow for rectangles far off screen; NaN gives 0
+// (converting it to int is undefined).
+int ToPixel(float v);
+
+// False when any coordinate is NaN or infinite.
+bool IsFiniteRect(const RectFrame& rect);
+
+// The part of `bounds` inside `area`; false when nothing is, or when either
+// is not finite. Edges of `bounds` inside `area` are kept exactly.
+bool VisiblePart(const RectFrame& bounds, const RectFrame& area, RectFrame& out);
+
 // Device-pixel rectangle that a blurred rectangle's bounds cover, clamped to
 // the framebuffer; `glY` counts from the bottom. False when nothing of it is
 // on screen.

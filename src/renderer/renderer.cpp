@@ -2,6 +2,7 @@
 // program creation, start-up, tear-down and per-frame set-up.
 #include "renderer/renderer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <initializer_list>
@@ -19,6 +20,8 @@ GLuint ShaderProgram = 0, CachedBlurProgram = 0, CompositeProgram = 0, PolygonPr
 GLuint VAO = 0, VBO = 0, PolygonVAO = 0, PolygonVBO = 0, TextVAO = 0, TextVBO = 0, CompositeVAO = 0,
        CompositeVBO = 0;
 std::int64_t PolygonVBOCapacity = 0;
+GLsizeiptr TextVBOCapacity = 0;
+int MaxTextureSize = 0;
 GLuint BgTexture = 0;
 int BgTextureW = 0, BgTextureH = 0;
 GLuint CachedBlurTexture = 0;
@@ -36,8 +39,7 @@ int CachedBlurProjLoc = -1, CachedBlurPosLoc = -1, CachedBlurSizeLoc = -1, Cache
     CachedBlurBoxPosLoc = -1, CachedBlurBoxSizeLoc = -1, CachedBlurTranslateLoc = -1,
     CachedBlurTransformInvLoc = -1, CachedBlurRoundingLoc = -1, CachedBlurShadowBlurLoc = -1,
     CachedBlurShadowOffsetLoc = -1, CachedBlurShadowAlphaLoc = -1;
-int CompositeProjLoc = -1, CompositePosLoc = -1, CompositeSizeLoc = -1, CompositeTextureLoc = -1,
-    CompositeUVPosLoc = -1, CompositeUVSizeLoc = -1;
+int CompositeProjLoc = -1;
 int PolygonProjLoc = -1, PolygonColorLoc = -1, PolygonGradientEnabledLoc = -1, PolygonGradientTopLeftLoc = -1,
     PolygonGradientTopRightLoc = -1, PolygonGradientBottomLeftLoc = -1, PolygonGradientBottomRightLoc = -1;
 int TextProjLoc = -1, TextColorLoc = -1, TextModeLoc = -1, TextSdfEdgeLoc = -1, TextSdfPixelRangeLoc = -1,
@@ -174,12 +176,9 @@ void LookUpCachedBlurLocations() {
 void LookUpCompositeLocations() {
     const GLuint p = CompositeProgram;
     CompositeProjLoc = glGetUniformLocation(p, "projection");
-    CompositePosLoc = glGetUniformLocation(p, "uPos");
-    CompositeSizeLoc = glGetUniformLocation(p, "uSize");
-    CompositeTextureLoc = glGetUniformLocation(p, "uTexture");
-    CompositeUVPosLoc = glGetUniformLocation(p, "uUVPos");
-    CompositeUVSizeLoc = glGetUniformLocation(p, "uUVSize");
 }
+
+
 
 void LookUpPolygonLocations() {
     const GLuint p = PolygonProgram;
@@ -232,8 +231,6 @@ void CreateBackdropTexture() {
 }
 
 constexpr float kUnitQuad[] = {0, 0, 1, 0, 0, 1, 1, 1};
-// (x, y, u, v); the top edge samples v = 1 so bottom-up textures show upright.
-constexpr float kCompositeQuad[] = {0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 1, 0, 0};
 constexpr GLsizeiptr kInitialPolygonBytes = 48;
 constexpr GLsizeiptr kGlyphQuadBytes = 6 * 4 * sizeof(float);
 
@@ -254,10 +251,7 @@ void DeleteTexture(GLuint& texture) {
 }
 
 void ReleaseAllCachedSurfaces() {
-    for (auto& entry : CachedSurfaces) {
-        if (entry.second.fbo) glDeleteFramebuffers(1, &entry.second.fbo);
-        if (entry.second.texture) glDeleteTextures(1, &entry.second.texture);
-    }
+    for (auto& entry : CachedSurfaces) DeleteSurface(entry.second);
     CachedSurfaces.clear();
 }
 
@@ -265,6 +259,8 @@ void ReleaseAllCachedSurfaces() {
 // run in the same process never trusts a stale name or storage size.
 void ResetState() {
     PolygonVBOCapacity = 0;
+    TextVBOCapacity = 0;
+    MaxTextureSize = 0;
     BgTextureW = BgTextureH = 0;
     CachedBlurTextureW = CachedBlurTextureH = 0;
     CurrentActiveProgram = 0;
@@ -279,9 +275,7 @@ void ResetState() {
                      &CachedBlurProjLoc, &CachedBlurPosLoc, &CachedBlurSizeLoc, &CachedBlurTextureLoc,
                      &CachedBlurBoxPosLoc, &CachedBlurBoxSizeLoc, &CachedBlurTranslateLoc,
                      &CachedBlurTransformInvLoc, &CachedBlurRoundingLoc, &CachedBlurShadowBlurLoc,
-                     &CachedBlurShadowOffsetLoc, &CachedBlurShadowAlphaLoc, &CompositeProjLoc, &CompositePosLoc,
-                     &CompositeSizeLoc, &CompositeTextureLoc, &CompositeUVPosLoc, &CompositeUVSizeLoc,
-                     &PolygonProjLoc, &PolygonColorLoc, &PolygonGradientEnabledLoc, &PolygonGradientTopLeftLoc,
+                     &CachedBlurShadowOffsetLoc, &CachedBlurShadowAlphaLoc, &CompositeProjLoc, &PolygonProjLoc, &PolygonColorLoc, &PolygonGradientEnabledLoc, &PolygonGradientTopLeftLoc,
                      &PolygonGradientTopRightLoc, &PolygonGradientBottomLeftLoc, &PolygonGradientBottomRightLoc,
                      &TextProjLoc, &TextColorLoc, &TextModeLoc, &TextSdfEdgeLoc, &TextSdfPixelRangeLoc,
                      &TextSdfSoftnessLoc, &TextSdfBiasLoc, &TextSdfMinWidthLoc, &TextSdfDiscardThresholdLoc,
@@ -361,7 +355,9 @@ void Init() {
 
     BindSamplerToUnitZero(ShaderProgram, Channel0Loc);
     BindSamplerToUnitZero(CachedBlurProgram, CachedBlurTextureLoc);
-    BindSamplerToUnitZero(CompositeProgram, CompositeTextureLoc);
+    BindSamplerToUnitZero(CompositeProgram, glGetUniformLocation(CompositeProgram, "uTexture"));
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &MaxTextureSize);
+    MaxTextureSize = std::max(1, MaxTextureSize);
 
     CreateBackdropTexture();
 
@@ -375,14 +371,17 @@ void Init() {
     SetTextDefaults();
 
     CreateVertexArray(TextVAO, TextVBO, nullptr, kGlyphQuadBytes, GL_DYNAMIC_DRAW, {{0, 4, 16, 0}});
-    CreateVertexArray(CompositeVAO, CompositeVBO, kCompositeQuad, sizeof(kCompositeQuad), GL_STATIC_DRAW,
-                      {{0, 2, 16, 0}, {1, 2, 16, 8}});
+    TextVBOCapacity = kGlyphQuadBytes;
+    CreateVertexArray(CompositeVAO, CompositeVBO, nullptr, 0, GL_DYNAMIC_DRAW,
+                      {{0, 2, 32, 0}, {1, 2, 32, 8}, {2, 4, 32, 16}});
     glBindVertexArray(0);
 }
 
 void Shutdown() {
     ShutdownText();
     ReleaseAllCachedSurfaces();
+    ReleaseSurfacePages();
+    ReleaseWindowPicture();
 
     DeleteVertexArray(VAO, VBO);
     DeleteProgram(ShaderProgram);
@@ -404,7 +403,7 @@ void Shutdown() {
 
 void BeginFrame() {
     AdvanceGlyphCacheFrame();
-    glDisable(GL_SCISSOR_TEST);
+    ApplyTargetClip();
     float projection[16];
     CurrentProjectionMatrix(projection);
 

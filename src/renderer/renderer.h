@@ -44,9 +44,39 @@ void InvalidateLayer(RenderLayer layer);
 bool ShouldRepaint();
 void CompositeLayers(const Color& clearColor);
 
+// ---- window frames that repaint only what changed ----
+// BeginWindowFrame clears `damage` (logical pixels) to `clearColor`, and
+// every later draw into the window stays inside it until EndWindowFrame. The
+// rest keeps the last frame: in the window's back buffer while it is seen to
+// keep frames from one to the next (checked every frame), otherwise in a
+// framebuffer of the renderer's own that EndWindowFrame copies to the window
+// whole. The whole window is repainted when `damage` is null, and when the
+// last frame was lost (first frame, new size, InvalidateAll,
+// RepaintAllCachedSurfaces). Returns the region being repainted: the damage
+// grown to whole device pixels, or the window.
+RectFrame BeginWindowFrame(const Color& clearColor, const RectFrame* damage);
+void EndWindowFrame();
+
 // ---- cached surfaces ----
+// A node's content is painted into a surface of its own when it changed
+// (`forceRedraw`), its size changed or the surface is new, and composited at
+// `bounds`. A surface keeps only what the current target can show (the
+// window, or the enclosing surface), and never exceeds GL_MAX_TEXTURE_SIZE;
+// bounds that are empty or not finite draw nothing.
 void DrawCachedSurface(const std::string& key, const RectFrame& bounds, bool forceRedraw,
                        const std::function<void()>& draw);
+
+// One node of a run drawn by DrawCachedSurfaces; `key` must outlive the call.
+struct CachedSurfaceDraw {
+    const std::string* key;
+    RectFrame bounds;
+    bool forceRedraw;
+    std::function<void()> draw;
+};
+// Consecutive cached nodes, bottom first: each painted as DrawCachedSurface
+// would, then all composited together, one draw call and one bind for each
+// run of surfaces that share a page texture.
+void DrawCachedSurfaces(const std::vector<CachedSurfaceDraw>& run);
 void ReleaseCachedSurface(const std::string& key);
 // Marks every cached surface stale so that each is painted again the next
 // time it is drawn. Nodes read palette colours while they paint, so a palette

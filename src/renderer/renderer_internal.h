@@ -27,9 +27,10 @@ extern GLuint TextShaderProgram;  // glyph quads
 // ---- vertex arrays and buffers ----
 extern GLuint VAO, VBO;                    // unit quad, triangle strip
 extern GLuint PolygonVAO, PolygonVBO;      // (x, y, u, v), grown on demand
-extern GLuint TextVAO, TextVBO;            // one glyph quad: 6 vertices of (x, y, u, v), 96 bytes
-extern GLuint CompositeVAO, CompositeVBO;  // two triangles of (x, y, u, v)
+extern GLuint TextVAO, TextVBO;            // glyph quads, 6 vertices of (x, y, u, v) each, grown on demand
+extern GLuint CompositeVAO, CompositeVBO;  // quads of (x, y, u, v, texture unit), grown on demand
 extern std::int64_t PolygonVBOCapacity;    // bytes
+extern GLsizeiptr TextVBOCapacity;         // bytes
 
 // ---- backdrop copy and blur cache textures ----
 extern GLuint BgTexture;
@@ -58,8 +59,10 @@ extern int CachedBlurProjLoc, CachedBlurPosLoc, CachedBlurSizeLoc, CachedBlurTex
     CachedBlurShadowBlurLoc, CachedBlurShadowOffsetLoc, CachedBlurShadowAlphaLoc;
 
 // ---- composite program uniforms ----
-extern int CompositeProjLoc, CompositePosLoc, CompositeSizeLoc, CompositeTextureLoc, CompositeUVPosLoc,
-    CompositeUVSizeLoc;
+extern int CompositeProjLoc;
+
+// GL_MAX_TEXTURE_SIZE, read at Init: no surface is made larger.
+extern int MaxTextureSize;
 
 // ---- polygon program uniforms ----
 extern int PolygonProjLoc, PolygonColorLoc, PolygonGradientEnabledLoc, PolygonGradientTopLeftLoc,
@@ -83,15 +86,53 @@ extern Color CachedBlurShadowColor;
 extern RectTransform CachedBlurTransform;
 
 // ---- cached surfaces, keyed by node id ----
+// A place in a shared page texture (surface_pages.cpp), in texels.
+struct SurfaceSlot {
+    int page = -1;  // -1: none
+    int shelf = -1;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+// Surfaces with both sides up to this many texels share pages.
+constexpr int kMaxSlotSide = 512;
+// Finds room for width x height texels; false when the surface is too big
+// for a page or no page can be made.
+bool AllocateSurfaceSlot(int width, int height, SurfaceSlot& slot);
+void FreeSurfaceSlot(const SurfaceSlot& slot);
+void SurfacePageOf(const SurfaceSlot& slot, GLuint& texture, GLuint& fbo, int& size);
+std::size_t SurfacePageCount();
+void ReleaseSurfacePages();
+
 struct CachedSurface {
-    GLuint texture = 0;
-    GLuint fbo = 0;
-    int pixelWidth = 0;  // size of the texture storage
+    GLuint texture = 0;  // its own texture, or its page's
+    GLuint fbo = 0;      // its own framebuffer, or its page's
+    SurfaceSlot slot;    // where in the page; page -1 for an own texture
+    int textureSize[2] = {0, 0};  // of the whole texture
+    int pixelWidth = 0;  // texels the surface covers
     int pixelHeight = 0;
-    RectFrame bounds;    // logical rectangle the texture shows
+    RectFrame bounds;    // logical rectangle the texture shows: the visible part of nodeBounds
+    RectFrame nodeBounds;
     bool valid = false;  // the texture holds finished content
 };
 extern std::unordered_map<std::string, CachedSurface> CachedSurfaces;
+
+// Frees the surface's GL objects and forgets them.
+void DeleteSurface(CachedSurface& surface);
+
+// Sets the scissor for the current target: the damaged region while a
+// window frame repaints part of the window, the surface's own texels inside
+// a surface (pages hold others). Every change of target calls it through
+// BeginFrame.
+void ApplyTargetClip();
+
+// Frees the window picture.
+void ReleaseWindowPicture();
+
+// Window frames normally repaint their damage in the window's back buffer
+// while it is seen to keep the last frame, and move to a picture of their
+// own when it does not. The first forces the move (tests of the picture
+// path); the second tells where frames go.
+void KeepWindowFramesInPicture();
+bool WindowFramesInPicture();
 
 // Compiles both stages and links them. Debug builds print compile and link
 // logs; release builds query nothing.

@@ -187,6 +187,7 @@ RectFrame MeasureRectBounds(float x, float y, float width, float height, const R
 
 void DrawRect(float x, float y, float width, float height, const RectStyle& style) {
     const RectFrame bounds = MeasureRectBounds(x, y, width, height, style);
+    if (!IsFiniteRect(bounds)) return;  // NaN or infinite geometry draws nothing
     // Inside an offscreen surface the blur is drawn live and never cached:
     // the cache holds window pixels.
     const bool cachedBlur = style.blurAmount > 0.0f && !ActiveCustomSurface;

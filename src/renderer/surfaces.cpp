@@ -1,7 +1,11 @@
-// Repaint scheduling, layer invalidation, the start-of-frame clear and the
-// per-node offscreen surfaces that let an unchanged node cost one quad.
+// Repaint scheduling, layer invalidation, the start-of-frame clear, window
+// frames that repaint only their damage, and the per-node offscreen surfaces
+// that let an unchanged node cost one quad (runs of them composited in one
+// draw call per page texture).
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "input/state.h"
 #include "renderer/geometry.h"
@@ -14,10 +18,56 @@ namespace {
 // Framebuffer of the surface being painted; 0 while drawing to the window.
 GLuint ActiveSurfaceFbo = 0;
 
+// Where the last frame is kept for the next one to repaint only its damage.
+// The window's own back buffer is used while it is seen to keep each frame:
+// software GL under X copies it to the screen and keeps it, drivers that
+// flip between buffers do not, and GLX_EXT_buffer_age is often missing. So
+// every frame drawn straight into the window ends by writing a frame number
+// into the alpha of its bottom-left pixel (nobody sees alpha on an opaque
+// window), and the next frame reads it back. The first miss moves frames to
+// a picture of their own (repaint into it, copy all of it to the window) for
+// the rest of the renderer's life.
+struct WindowFrames {
+    bool inFrame = false;
+    bool valid = false;       // the last frame was finished and nothing invalidated it since
+    bool usePicture = false;  // the back buffer was seen not to keep frames
+    bool alphaChecked = false;
+    int mark = 0;  // number the last frame left in the window
+    int width = 0, height = 0;
+    float logicalWidth = 0.0f, logicalHeight = 0.0f;
+};
+WindowFrames Frames;
+
+struct WindowPicture {
+    GLuint fbo = 0;
+    GLuint colour = 0;  // texture
+    int width = 0, height = 0;
+};
+WindowPicture Picture;
+
+// What "the window" means to the draws: the picture's framebuffer during a
+// window frame, the default framebuffer otherwise.
+GLuint WindowFbo = 0;
+
+// Scissor that bounds every draw into the window (device pixels, GL's
+// bottom-up y); inactive while the whole window is drawn.
+struct WindowScissor {
+    bool active = false;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+WindowScissor WindowClip;
+
+// Texel origin of the surface being painted within its texture.
+int ActiveSurfaceX = 0, ActiveSurfaceY = 0;
+
+std::vector<float> CompositeVertices;  // reused between runs
+GLsizeiptr CompositeVBOCapacity = 0;
+
+int FramebufferPixels(float size) { return std::max(1, static_cast<int>(size)); }
+
 void BindWindowFramebuffer() {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, std::max(1, static_cast<int>(State.framebufferWidth)),
-               std::max(1, static_cast<int>(State.framebufferHeight)));
+    glBindFramebuffer(GL_FRAMEBUFFER, WindowFbo);
+    glViewport(0, 0, FramebufferPixels(State.framebufferWidth), FramebufferPixels(State.framebufferHeight));
 }
 
 void InvalidateBackdrop() {
@@ -32,33 +82,55 @@ void CreateSurfaceTexture(GLuint& texture) {
     SetLinearClampSampling();
 }
 
-// Makes sure the surface has storage of the wanted pixel size and a
-// framebuffer around it; new storage invalidates the content. Leaves
-// `targetFbo` bound: the framebuffer the surface is composited into (0 for
-// the window, the enclosing surface's when surfaces are nested).
-// A surface that already has both at the right size needs no GL call at all:
-// on software GL every texture or framebuffer switch costs tens of
-// microseconds, and this runs for every cached node in every frame.
-void PrepareSurface(CachedSurface& surface, int pixelWidth, int pixelHeight, GLuint targetFbo) {
-    const bool ready = surface.texture != 0 && surface.fbo != 0 && pixelWidth == surface.pixelWidth &&
-                       pixelHeight == surface.pixelHeight;
-    if (ready) return;
-    if (surface.texture == 0) {
-        CreateSurfaceTexture(surface.texture);
+void FreeSurfaceStorage(CachedSurface& surface) {
+    if (surface.slot.page >= 0) {
+        FreeSurfaceSlot(surface.slot);
     } else {
-        glBindTexture(GL_TEXTURE_2D, surface.texture);
+        if (surface.fbo) glDeleteFramebuffers(1, &surface.fbo);
+        if (surface.texture) glDeleteTextures(1, &surface.texture);
     }
-    if (pixelWidth != surface.pixelWidth || pixelHeight != surface.pixelHeight) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pixelWidth, pixelHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        surface.valid = false;
-        surface.pixelWidth = pixelWidth;
-        surface.pixelHeight = pixelHeight;
-    }
-    if (surface.fbo == 0) glGenFramebuffers(1, &surface.fbo);
+    surface.slot = SurfaceSlot{};
+    surface.texture = surface.fbo = 0;
+    surface.pixelWidth = surface.pixelHeight = 0;
+    surface.valid = false;
+}
+
+// A texture and framebuffer of the surface's own, for surfaces too big for a
+// page and for surfaces painted inside another surface (compositing one page
+// into itself would read the texels being written).
+void CreateOwnStorage(CachedSurface& surface, int pixelWidth, int pixelHeight) {
+    CreateSurfaceTexture(surface.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pixelWidth, pixelHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &surface.fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, surface.fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface.texture, 0);
+    surface.textureSize[0] = pixelWidth;
+    surface.textureSize[1] = pixelHeight;
+}
+
+// Makes sure the surface has storage of the wanted pixel size, in a page
+// unless `ownTexture`; new storage invalidates the content. Leaves
+// `targetFbo` bound: the framebuffer the surface is composited into (the
+// window's, or the enclosing surface's when surfaces are nested).
+// A surface that already has its storage needs no GL call at all: on
+// software GL every texture or framebuffer switch costs tens of
+// microseconds, and this runs for every cached node in every frame.
+void PrepareSurface(CachedSurface& surface, int pixelWidth, int pixelHeight, bool ownTexture, GLuint targetFbo) {
+    const bool ready = surface.texture != 0 && pixelWidth == surface.pixelWidth &&
+                       pixelHeight == surface.pixelHeight && ownTexture == (surface.slot.page < 0);
+    if (ready) return;
+    FreeSurfaceStorage(surface);
+    if (!ownTexture && AllocateSurfaceSlot(pixelWidth, pixelHeight, surface.slot)) {
+        SurfacePageOf(surface.slot, surface.texture, surface.fbo, surface.textureSize[0]);
+        surface.textureSize[1] = surface.textureSize[0];
+    } else {
+        surface.slot = SurfaceSlot{};
+        CreateOwnStorage(surface, pixelWidth, pixelHeight);
+    }
+    surface.pixelWidth = pixelWidth;
+    surface.pixelHeight = pixelHeight;
     glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
-    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 struct SurfaceTarget {
@@ -66,11 +138,12 @@ struct SurfaceTarget {
     RectFrame bounds;
     int width, height;
     GLuint fbo;
+    int x, y;  // texel origin within the framebuffer
 };
 
 SurfaceTarget CurrentTarget() {
     return {ActiveCustomSurface, ActiveCustomSurfaceBounds, ActiveCustomSurfaceWidth, ActiveCustomSurfaceHeight,
-            ActiveSurfaceFbo};
+            ActiveSurfaceFbo,    ActiveSurfaceX,            ActiveSurfaceY};
 }
 
 void MakeTargetCurrent(const SurfaceTarget& target) {
@@ -79,6 +152,8 @@ void MakeTargetCurrent(const SurfaceTarget& target) {
     ActiveCustomSurfaceWidth = target.width;
     ActiveCustomSurfaceHeight = target.height;
     ActiveSurfaceFbo = target.fbo;
+    ActiveSurfaceX = target.x;
+    ActiveSurfaceY = target.y;
 }
 
 // Binds the target that was current before a surface was painted: the
@@ -86,21 +161,21 @@ void MakeTargetCurrent(const SurfaceTarget& target) {
 void RebindTarget(const SurfaceTarget& target) {
     if (target.active && target.fbo != 0) {
         glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
-        glViewport(0, 0, target.width, target.height);
+        glViewport(target.x, target.y, target.width, target.height);
     } else {
         BindWindowFramebuffer();
     }
 }
 
-void PaintSurface(CachedSurface& surface, const RectFrame& bounds, const std::function<void()>& draw,
-                  const SurfaceTarget& previous) {
-    glBindFramebuffer(GL_FRAMEBUFFER, surface.fbo);
-    glViewport(0, 0, surface.pixelWidth, surface.pixelHeight);
-    glDisable(GL_SCISSOR_TEST);
+void PaintSurface(CachedSurface& surface, const std::function<void()>& draw, const SurfaceTarget& previous) {
+    const SurfaceTarget own{true,           surface.bounds,  surface.pixelWidth, surface.pixelHeight,
+                            surface.fbo,    surface.slot.x,  surface.slot.y};
+    MakeTargetCurrent(own);
+    RebindTarget(own);
+    ApplyTargetClip();
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 
-    MakeTargetCurrent({true, bounds, surface.pixelWidth, surface.pixelHeight, surface.fbo});
     CurrentActiveProgram = 0;
     Renderer::BeginFrame();
     draw();
@@ -112,23 +187,211 @@ void PaintSurface(CachedSurface& surface, const RectFrame& bounds, const std::fu
     Renderer::BeginFrame();
 }
 
-void CompositeSurface(const CachedSurface& surface) {
+// (Re)creates the picture at the framebuffer's size. False when the
+// framebuffer cannot be made.
+bool EnsureWindowPicture(int width, int height) {
+    if (Picture.fbo != 0 && Picture.width == width && Picture.height == height) return true;
+    if (Picture.fbo == 0) {
+        glGenFramebuffers(1, &Picture.fbo);
+        glGenTextures(1, &Picture.colour);
+    }
+    glBindTexture(GL_TEXTURE_2D, Picture.colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, Picture.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, Picture.colour, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    Picture.width = width;
+    Picture.height = height;
+    return complete;
+}
+
+// Marks live in the alpha channel; without one frames go to the picture.
+bool WindowHasAlpha() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint bits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &bits);
+    return bits >= 8;
+}
+
+int ReadWindowMark() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    unsigned char pixel[4] = {};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    return pixel[3];
+}
+
+// 1..254: neither the fully opaque nor the fully clear alpha a frame leaves.
+void WriteWindowMark() {
+    Frames.mark = Frames.mark % 254 + 1;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, static_cast<float>(Frames.mark) / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+// True when the target of this frame still holds the last frame; moves
+// frames to the picture when the window was seen to lose it.
+bool LastFrameKept(int width, int height) {
+    if (!Frames.alphaChecked) {
+        Frames.alphaChecked = true;
+        if (!WindowHasAlpha()) Frames.usePicture = true;
+    }
+    const bool sameSize = Frames.width == width && Frames.height == height &&
+                          Frames.logicalWidth == State.screenWidth && Frames.logicalHeight == State.screenHeight;
+    bool kept = Frames.valid && sameSize;
+    if (kept && !Frames.usePicture && ReadWindowMark() != Frames.mark) {
+        Frames.usePicture = true;
+        kept = false;  // the picture is new
+    }
+    if (Frames.usePicture && !EnsureWindowPicture(width, height)) {
+        Frames.usePicture = false;  // no picture to be had: whole frames into the window
+        Frames.alphaChecked = false;
+        kept = false;
+    }
+    Frames.width = width;
+    Frames.height = height;
+    Frames.logicalWidth = State.screenWidth;
+    Frames.logicalHeight = State.screenHeight;
+    return kept;
+}
+
+// Logical rectangle to whole device pixels covering it, clamped to the
+// framebuffer, y counted from the bottom as glScissor wants it. Nothing for
+// an empty or non-finite rectangle.
+WindowScissor DeviceRect(const RectFrame& r, int width, int height) {
+    WindowScissor out;
+    out.active = true;
+    if (!IsFiniteRect(r) || r.width <= 0.0f || r.height <= 0.0f) return out;
+    const float sx = std::max(1e-4f, State.dpiScaleX), sy = std::max(1e-4f, State.dpiScaleY);
+    const int left = std::clamp(ToPixel(std::floor(r.x * sx)), 0, width);
+    const int right = std::clamp(ToPixel(std::ceil((r.x + r.width) * sx)), 0, width);
+    const int top = std::clamp(ToPixel(std::floor(r.y * sy)), 0, height);
+    const int bottom = std::clamp(ToPixel(std::ceil((r.y + r.height) * sy)), 0, height);
+    out.x = left;
+    out.y = height - bottom;
+    out.width = std::max(0, right - left);
+    out.height = std::max(0, bottom - top);
+    return out;
+}
+
+RectFrame LogicalRect(const WindowScissor& px, int height) {
+    const float sx = std::max(1e-4f, State.dpiScaleX), sy = std::max(1e-4f, State.dpiScaleY);
+    return {px.x / sx, (height - px.y - px.height) / sy, px.width / sx, px.height / sy};
+}
+
+bool Near(float a, float b) { return std::fabs(a - b) <= 1e-4f; }
+
+// The part of `bounds` a surface keeps: what the current target can show,
+// no larger than a texture may be. Its size in texture pixels goes to
+// pixelWidth/Height. False when nothing of it can be seen.
+bool SurfaceArea(const RectFrame& bounds, RectFrame& area, int& pixelWidth, int& pixelHeight) {
+    RectFrame target;
+    CurrentProjectionBounds(target.x, target.width, target.y, target.height);
+    target.width -= target.x;
+    target.height -= target.y;
+    if (!VisiblePart(bounds, target, area)) return false;
+    SurfacePixelSize(area.width, area.height, State.dpiScaleX, State.dpiScaleY, pixelWidth, pixelHeight);
+    pixelWidth = std::min(pixelWidth, MaxTextureSize);
+    pixelHeight = std::min(pixelHeight, MaxTextureSize);
+    return true;
+}
+
+// A surface is painted again when its content changed, its size changed, or
+// the part of it that is kept moved within the node. Moving a whole surface
+// does not repaint it.
+bool NeedsPaint(const CachedSurface& surface, const RectFrame& bounds, const RectFrame& area, bool forceRedraw) {
+    if (forceRedraw || !surface.valid) return true;
+    const RectFrame& was = surface.nodeBounds;
+    const RectFrame& kept = surface.bounds;
+    return !Near(was.width, bounds.width) || !Near(was.height, bounds.height) ||
+           !Near(kept.width, area.width) || !Near(kept.height, area.height) ||
+           !Near(kept.x - was.x, area.x - bounds.x) || !Near(kept.y - was.y, area.y - bounds.y);
+}
+
+// Paints the surface of one item if needed; false when nothing of it shows.
+bool PrepareItem(const Renderer::CachedSurfaceDraw& item, const SurfaceTarget& target, CachedSurface*& out) {
+    RectFrame area;
+    int pixelWidth = 1, pixelHeight = 1;
+    if (item.bounds.width <= 0.0f || item.bounds.height <= 0.0f || !item.draw || item.key == nullptr ||
+        !SurfaceArea(item.bounds, area, pixelWidth, pixelHeight)) {
+        // A changed node out of sight must not show stale content later.
+        auto found = item.key ? CachedSurfaces.find(*item.key) : CachedSurfaces.end();
+        if (found != CachedSurfaces.end() && item.forceRedraw) found->second.valid = false;
+        return false;
+    }
+    CachedSurface& surface = CachedSurfaces[*item.key];
+    PrepareSurface(surface, pixelWidth, pixelHeight, target.active, target.active ? target.fbo : WindowFbo);
+    const bool paint = NeedsPaint(surface, item.bounds, area, item.forceRedraw);
+    surface.bounds = area;
+    surface.nodeBounds = item.bounds;
+    if (paint) PaintSurface(surface, item.draw, target);
+    out = &surface;
+    return surface.texture != 0;
+}
+
+
+// Two triangles of (x, y, u, v, min u, min v, max u, max v) over the
+// surface's bounds; the top edge samples the top of
+// its texels, which is the larger v (the texture is bottom-up).
+void AppendQuad(const CachedSurface& s, std::vector<float>& out) {
+    const float tw = static_cast<float>(s.textureSize[0]), th = static_cast<float>(s.textureSize[1]);
+    const float u0 = s.slot.x / tw, u1 = (s.slot.x + s.pixelWidth) / tw;
+    const float v0 = s.slot.y / th, v1 = (s.slot.y + s.pixelHeight) / th;
+    const float limits[4] = {u0 + 0.5f / tw, v0 + 0.5f / th, u1 - 0.5f / tw, v1 - 0.5f / th};
+    const RectFrame& r = s.bounds;
+    const float l = r.x, t = r.y, rt = r.x + r.width, b = r.y + r.height;
+    const float corners[6][4] = {{l, t, u0, v1}, {rt, t, u1, v1}, {rt, b, u1, v0},
+                                 {l, t, u0, v1}, {rt, b, u1, v0}, {l, b, u0, v0}};
+    for (const auto& corner : corners) {
+        out.insert(out.end(), std::begin(corner), std::end(corner));
+        out.insert(out.end(), std::begin(limits), std::end(limits));
+    }
+}
+
+void UploadCompositeVertices() {
+    glBindBuffer(GL_ARRAY_BUFFER, CompositeVBO);
+    const auto bytes = static_cast<GLsizeiptr>(CompositeVertices.size() * sizeof(float));
+    if (bytes > CompositeVBOCapacity) {
+        glBufferData(GL_ARRAY_BUFFER, bytes, CompositeVertices.data(), GL_DYNAMIC_DRAW);
+        CompositeVBOCapacity = bytes;
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, CompositeVertices.data());
+    }
+}
+
+// Composites the surfaces in order, one draw call for each run of surfaces
+// on the same texture (a page, or a texture of a surface's own).
+void CompositeSurfaces(const std::vector<const CachedSurface*>& surfaces) {
+    if (surfaces.empty()) return;
+    CompositeVertices.clear();
+    for (const CachedSurface* surface : surfaces) AppendQuad(*surface, CompositeVertices);
+
     float projection[16];
     CurrentProjectionMatrix(projection);
     UseProgramIfNeeded(CompositeProgram);
     glUniformMatrix4fv(CompositeProjLoc, 1, GL_FALSE, projection);
-    glUniform2f(CompositePosLoc, surface.bounds.x, surface.bounds.y);
-    glUniform2f(CompositeSizeLoc, surface.bounds.width, surface.bounds.height);
-    glUniform2f(CompositeUVPosLoc, 0.0f, 0.0f);
-    glUniform2f(CompositeUVSizeLoc, 1.0f, 1.0f);
     glBindVertexArray(CompositeVAO);
+    UploadCompositeVertices();
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, surface.texture);
-    // The surface started transparent and was blended into with
-    // EnableStandardBlending, so its colour is premultiplied by its alpha.
+    // The surfaces started transparent and were blended into with
+    // EnableStandardBlending, so their colour is premultiplied by alpha.
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDrawArrays(GL_TRIANGLES, 0, 6);
+    std::size_t first = 0;
+    while (first < surfaces.size()) {
+        const GLuint texture = surfaces[first]->texture;
+        std::size_t end = first + 1;
+        while (end < surfaces.size() && surfaces[end]->texture == texture) ++end;
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first * 6), static_cast<GLsizei>((end - first) * 6));
+        first = end;
+    }
     EnableStandardBlending();
 }
 
@@ -143,6 +406,7 @@ void RequestRepaint(float seconds) {
 
 void InvalidateAll() {
     InvalidateBackdrop();
+    Frames.valid = false;
     State.needsRepaint = true;
 }
 
@@ -164,6 +428,7 @@ bool ShouldRepaint() {
 }
 
 void CompositeLayers(const Color& clearColor) {
+    WindowClip.active = false;
     BindWindowFramebuffer();
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
@@ -173,39 +438,116 @@ void CompositeLayers(const Color& clearColor) {
     CurrentActiveProgram = 0;
 }
 
+RectFrame BeginWindowFrame(const Color& clearColor, const RectFrame* damage) {
+    const int width = FramebufferPixels(State.framebufferWidth), height = FramebufferPixels(State.framebufferHeight);
+    const bool kept = LastFrameKept(width, height);
+    RectFrame repaint{0.0f, 0.0f, State.screenWidth, State.screenHeight};
+    WindowClip = WindowScissor{};
+    if (damage != nullptr && kept) {
+        WindowClip = DeviceRect(*damage, width, height);
+        repaint = LogicalRect(WindowClip, height);
+    }
+    Frames.inFrame = true;
+    Frames.valid = false;
+    WindowFbo = Frames.usePicture ? Picture.fbo : 0;
+    BindWindowFramebuffer();
+    glDisable(GL_DEPTH_TEST);
+    ApplyTargetClip();
+    glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EnableStandardBlending();
+    CurrentActiveProgram = 0;
+    return repaint;
+}
+
+void EndWindowFrame() {
+    if (!Frames.inFrame) return;
+    Frames.inFrame = false;
+    WindowClip = WindowScissor{};
+    glDisable(GL_SCISSOR_TEST);
+    if (WindowFbo != 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, Picture.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, Picture.width, Picture.height, 0, 0, Picture.width, Picture.height,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        WindowFbo = 0;
+        BindWindowFramebuffer();
+    } else {
+        WriteWindowMark();
+    }
+    Frames.valid = true;
+}
+
+void DrawCachedSurfaces(const std::vector<CachedSurfaceDraw>& run) {
+    static std::vector<const CachedSurface*> shown;
+    shown.clear();
+    const SurfaceTarget target = CurrentTarget();
+    for (const CachedSurfaceDraw& item : run) {
+        CachedSurface* surface = nullptr;
+        if (PrepareItem(item, target, surface)) shown.push_back(surface);
+    }
+    // A nested run (painted while an outer surface paints) reuses `shown`:
+    // composite from a copy.
+    const std::vector<const CachedSurface*> surfaces = shown;
+    CompositeSurfaces(surfaces);
+    CurrentActiveProgram = 0;
+}
+
 void DrawCachedSurface(const std::string& key, const RectFrame& bounds, bool forceRedraw,
                        const std::function<void()>& draw) {
-    if (bounds.width <= 0.0f || bounds.height <= 0.0f || !draw) return;
-    const SurfaceTarget previous = CurrentTarget();
-    CachedSurface& surface = CachedSurfaces[key];
-
-    int pixelWidth = 1, pixelHeight = 1;
-    SurfacePixelSize(bounds.width, bounds.height, State.dpiScaleX, State.dpiScaleY, pixelWidth, pixelHeight);
-    // Moving a surface does not repaint it; resizing does.
-    const bool sizeChanged = std::fabs(surface.bounds.width - bounds.width) > 1e-4f ||
-                             std::fabs(surface.bounds.height - bounds.height) > 1e-4f;
-
-    PrepareSurface(surface, pixelWidth, pixelHeight, previous.active ? previous.fbo : 0);
-    surface.bounds = bounds;
-    if (forceRedraw || !surface.valid || sizeChanged) PaintSurface(surface, bounds, draw, previous);
-
-    if (surface.texture != 0 && surface.bounds.width > 0.0f && surface.bounds.height > 0.0f) {
-        CompositeSurface(surface);
-    }
-    CurrentActiveProgram = 0;
+    DrawCachedSurfaces({CachedSurfaceDraw{&key, bounds, forceRedraw, draw}});
 }
 
 void RepaintAllCachedSurfaces() {
     for (auto& entry : CachedSurfaces) entry.second.valid = false;
+    Frames.valid = false;
 }
 
 void ReleaseCachedSurface(const std::string& key) {
     auto it = CachedSurfaces.find(key);
     if (it == CachedSurfaces.end()) return;
-    if (it->second.fbo) glDeleteFramebuffers(1, &it->second.fbo);
-    if (it->second.texture) glDeleteTextures(1, &it->second.texture);
+    DeleteSurface(it->second);
     CachedSurfaces.erase(it);
 }
 
 }  // namespace Renderer
+
+void DeleteSurface(CachedSurface& surface) {
+    FreeSurfaceStorage(surface);
+    surface = CachedSurface{};
+}
+
+void KeepWindowFramesInPicture() {
+    Frames.usePicture = true;
+    Frames.valid = false;
+}
+
+bool WindowFramesInPicture() { return Frames.usePicture; }
+
+void ApplyTargetClip() {
+    if (ActiveCustomSurface) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(ActiveSurfaceX, ActiveSurfaceY, ActiveCustomSurfaceWidth, ActiveCustomSurfaceHeight);
+    } else if (WindowClip.active) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(WindowClip.x, WindowClip.y, WindowClip.width, WindowClip.height);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+void ReleaseWindowPicture() {
+    if (Picture.fbo) glDeleteFramebuffers(1, &Picture.fbo);
+    if (Picture.colour) glDeleteTextures(1, &Picture.colour);
+    Picture = WindowPicture{};
+    Frames = WindowFrames{};
+    WindowFbo = 0;
+    WindowClip = WindowScissor{};
+    ActiveSurfaceFbo = 0;
+    ActiveSurfaceX = ActiveSurfaceY = 0;
+    CompositeVertices.clear();
+    CompositeVertices.shrink_to_fit();
+    CompositeVBOCapacity = 0;
+}
+
 }  // namespace KAVRYN

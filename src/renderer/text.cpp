@@ -1,5 +1,7 @@
-// Text drawing: one textured quad per glyph, positioned in logical pixels.
+// Text drawing: one textured quad per glyph, positioned in logical pixels,
+// drawn in one call per run of glyphs that share a texture.
 #include <cmath>
+#include <vector>
 
 #include "renderer/renderer.h"
 #include "renderer/renderer_internal.h"
@@ -63,21 +65,71 @@ Rotation MakeRotation(const std::string& text, float x, float y, float scale, fl
     return r;
 }
 
-void DrawGlyphQuad(const Character& c, float penX, float baselineY, float k, const Rotation& rotation) {
-    const float left = penX + c.bearingX * k;
-    const float top = baselineY + c.bearingY * k;
-    const float right = left + c.bitmapWidth * k;
-    const float bottom = top + c.bitmapHeight * k;
-    float vertices[6][4] = {
-        {left, bottom, c.u0, c.v1}, {left, top, c.u0, c.v0},  {right, top, c.u1, c.v0},
-        {left, bottom, c.u0, c.v1}, {right, top, c.u1, c.v0}, {right, bottom, c.u1, c.v1},
-    };
-    if (rotation.active) {
-        for (auto& vertex : vertices) rotation.apply(vertex[0], vertex[1]);
+// Glyph quads of one string collected for one draw call. A batch holds
+// glyphs of one atlas page (or one own texture) in one shading mode; it is
+// drawn when the next glyph needs another texture or mode, before a glyph is
+// created (creating one may touch the page the batch samples), and at the end
+// of the string.
+class GlyphBatch {
+public:
+    void begin() {
+        vertices_.clear();
+        texture_ = 0;
+        mode_ = TextModeUnknown;
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(vertices), vertices);
-    glDrawArrays(GL_TRIANGLES, 0, 6);
-}
+
+    // Draws what is collected when `c` cannot join it, then selects c's
+    // texture and mode.
+    void select(const Character& c) {
+        const int mode = c.sdf ? 1 : 0;
+        if (c.texture == texture_ && mode == mode_) return;
+        flush();
+        if (mode != mode_) glUniform1i(TextModeLoc, mode);
+        texture_ = c.texture;
+        mode_ = mode;
+    }
+
+    void add(const Character& c, float penX, float baselineY, float k, const Rotation& rotation) {
+        const float left = penX + c.bearingX * k;
+        const float top = baselineY + c.bearingY * k;
+        const float right = left + c.bitmapWidth * k;
+        const float bottom = top + c.bitmapHeight * k;
+        float quad[6][4] = {
+            {left, bottom, c.u0, c.v1}, {left, top, c.u0, c.v0},  {right, top, c.u1, c.v0},
+            {left, bottom, c.u0, c.v1}, {right, top, c.u1, c.v0}, {right, bottom, c.u1, c.v1},
+        };
+        if (rotation.active) {
+            for (auto& vertex : quad) rotation.apply(vertex[0], vertex[1]);
+        }
+        vertices_.insert(vertices_.end(), &quad[0][0], &quad[0][0] + 24);
+    }
+
+    // Glyph creation unbinds GL_TEXTURE_2D: the next glyph binds again.
+    void forgetBoundTexture() { texture_ = 0; }
+
+    void flush() {
+        if (vertices_.empty()) return;
+        glBindVertexArray(TextVAO);
+        glBindBuffer(GL_ARRAY_BUFFER, TextVBO);
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        const auto bytes = static_cast<GLsizeiptr>(vertices_.size() * sizeof(float));
+        if (bytes > TextVBOCapacity) {
+            glBufferData(GL_ARRAY_BUFFER, bytes, vertices_.data(), GL_DYNAMIC_DRAW);
+            TextVBOCapacity = bytes;
+        } else {
+            glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices_.data());
+        }
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size() / 4));
+        vertices_.clear();
+    }
+
+private:
+    std::vector<float> vertices_;  // kept between strings to reuse its storage
+    GLuint texture_ = 0;
+    int mode_ = TextModeUnknown;
+};
+
+GlyphBatch Glyphs;
 
 }  // namespace
 
@@ -122,12 +174,9 @@ void DrawTextStr(const std::string& text, float x, float y, const Color& color, 
     UploadSdfParams(pixelSize);
 
     glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(TextVAO);
-    glBindBuffer(GL_ARRAY_BUFFER, TextVBO);
     EnableStandardBlending();
 
-    int currentMode = TextModeUnknown;
-    GLuint boundTexture = 0;
+    Glyphs.begin();
     float penX = x;
     std::size_t index = 0;
     unsigned int codepoint = 0;
@@ -137,26 +186,18 @@ void DrawTextStr(const std::string& text, float x, float y, const Color& color, 
             penX += SpaceAdvanceFactor * pixelSize;
             continue;
         }
-        // Creating a glyph unbinds GL_TEXTURE_2D, and the new glyph may sit on
-        // the atlas page that was bound before.
-        const std::size_t glyphsBefore = Characters.size();
-        if (!EnsureCharacterLoaded(codepoint)) continue;
-        if (Characters.size() != glyphsBefore) boundTexture = 0;
-
+        if (Characters.find(codepoint) == Characters.end()) {
+            Glyphs.flush();
+            if (!EnsureCharacterLoaded(codepoint)) continue;
+            Glyphs.forgetBoundTexture();
+        }
         const Character& c = Characters.at(codepoint);
-        const int mode = c.sdf ? 1 : 0;
-        if (mode != currentMode) {
-            glUniform1i(TextModeLoc, mode);
-            currentMode = mode;
-        }
-        if (c.texture != boundTexture) {
-            glBindTexture(GL_TEXTURE_2D, c.texture);
-            boundTexture = c.texture;
-        }
+        Glyphs.select(c);
         const float k = GlyphPixelScale(c, pixelSize);
-        DrawGlyphQuad(c, penX, y, k, turn);
+        Glyphs.add(c, penX, y, k, turn);
         penX += c.advance * k;
     }
+    Glyphs.flush();
 }
 
 }  // namespace Renderer

@@ -1,5 +1,6 @@
 // Frame rendering and the cached surfaces the context keeps or releases, on a
 // real OpenGL context.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,11 +11,44 @@
 #include "context/ui_context.h"
 #include "input/state.h"
 #include "renderer/renderer.h"
+#include "renderer/renderer_internal.h"
+#include "support/gl_call_counter.h"
 #include "support/gl_context.h"
 #include "support/test_node.h"
 
 namespace KAVRYN {
 namespace {
+
+// A translucent rounded swatch whose colour is declared: it really paints.
+class Swatch : public UINode {
+public:
+    static constexpr const char* TypeName = "Swatch";
+    explicit Swatch(std::string fullId) : UINode(std::move(fullId)) {}
+
+    class Builder : public NodeBuilderBase<Swatch, Builder> {
+    public:
+        using NodeBuilderBase<Swatch, Builder>::NodeBuilderBase;
+        Builder& shade(float value) {
+            node_->shade = value;
+            node_->feedSignature("shade", value);
+            return *this;
+        }
+    };
+
+    const char* typeName() const override { return TypeName; }
+    void update() override {}
+    void draw() override {
+        const UIPrimitive& p = primitive;
+        Renderer::DrawRect(p.x, p.y, p.width, p.height, Color{shade, 1.0f - shade, 0.5f, 0.7f}, 6.0f, 0, 0, 0, 0,
+                           Color{0, 0, 0, 0});
+    }
+    void resetDefaults() override {
+        primitive = UIPrimitive{};
+        shade = 0.0f;
+    }
+
+    float shade = 0.0f;
+};
 
 using Testing::Declare;
 using Testing::TestNode;
@@ -152,6 +186,173 @@ TEST_F(Rendering, ClearsToTheThemeBackground) {
     EXPECT_EQ(pixel[0], 0);
     EXPECT_EQ(pixel[1], 255);
     EXPECT_EQ(pixel[2], 0);
+}
+
+// ---- frames that repaint only what changed ----
+
+class DamagedFrames : public Rendering {
+protected:
+    void SetUp() override {
+        Rendering::SetUp();
+        // A fresh renderer: window frames start in the back buffer.
+        Renderer::Shutdown();
+        Renderer::Init();
+        State.screenWidth = State.framebufferWidth = 320;
+        State.screenHeight = State.framebufferHeight = 240;
+        State.dpiScaleX = State.dpiScaleY = 1.0f;
+    }
+
+    // 40 overlapping translucent swatches; `changed` gets another shade,
+    // `moved` is shifted and `endless` made infinitely wide.
+    void DeclareGrid(int changed, int moved, int endless = -1) {
+        context.begin("grid");
+        for (int i = 0; i < 40; ++i) {
+            const float dx = i == moved ? 13.0f : 0.0f, dy = i == moved ? 5.0f : 0.0f;
+            Swatch::Builder(&context, context.acquire<Swatch>("s" + std::to_string(i)))
+                .position(8.0f + (i % 8) * 36 + dx, 8.0f + (i / 8) * 44 + dy)
+                .size(i == endless ? INFINITY : 48.0f, 52)
+                .shade(i == changed ? 0.9f : 0.02f * i)
+                .build();
+        }
+        context.end();
+        context.update();
+    }
+
+    static std::vector<unsigned char> ReadRgb() {
+        glFinish();
+        std::vector<unsigned char> rgba(320 * 240 * 4), rgb;
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 320, 240, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        for (std::size_t i = 0; i < rgba.size(); i += 4) rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+        return rgb;
+    }
+
+    // The window's colour at (x, y), y down.
+    static Color PixelAt(int x, int y) {
+        unsigned char p[4] = {};
+        glReadPixels(x, 239 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1.0f};
+    }
+
+    // Paints a 6 x 6 block straight into the window, colour only: a frame
+    // that repaints the block's place removes it.
+    static void PaintStrayBlock(int x, int y) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, 239 - y - 5, 6, 6);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+        glClearColor(1, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    // The picture of the current declaration drawn whole.
+    std::vector<unsigned char> FullFrame() {
+        Renderer::InvalidateAll();
+        context.render();
+        return ReadRgb();
+    }
+};
+
+bool IsMagenta(const Color& c) { return c.r > 0.99f && c.g < 0.01f && c.b > 0.99f; }
+
+// One swatch moved: the frame repaints only the damage (where it was and is),
+// which holds exactly the pixels a whole repaint gives, and leaves the rest
+// of the window as it was (a stray block there survives).
+TEST_F(DamagedFrames, RepaintOnlyTheDamageWithTheSamePixelsAsAWholeFrame) {
+    DeclareGrid(-1, -1);
+    context.render();
+    ASSERT_FALSE(WindowFramesInPicture());
+
+    PaintStrayBlock(300, 220);  // below and right of every swatch
+    DeclareGrid(-1, 20);
+    Testing::GlCallCounter calls;
+    context.render();
+    EXPECT_EQ(calls.surfacesPainted(), 1u) << "a declared move is a change";
+    const std::vector<unsigned char> partial = ReadRgb();
+    EXPECT_TRUE(IsMagenta(PixelAt(302, 222))) << "outside the damage nothing was drawn";
+    EXPECT_FALSE(WindowFramesInPicture());
+
+    const std::vector<unsigned char> whole = FullFrame();
+    EXPECT_FALSE(IsMagenta(PixelAt(302, 222)));
+    // Compare everywhere but the stray block.
+    int differing = 0;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            if (x >= 300 && x < 306 && y >= 220 && y < 226) continue;
+            const std::size_t i = (static_cast<std::size_t>(239 - y) * 320 + x) * 3;
+            differing += partial[i] != whole[i] || partial[i + 1] != whole[i + 1] || partial[i + 2] != whole[i + 2];
+        }
+    }
+    EXPECT_EQ(differing, 0);
+
+    // Nothing changed: nothing is drawn at all.
+    calls.reset();
+    DeclareGrid(-1, 20);
+    context.render();
+    EXPECT_EQ(calls.drawCalls, 0);
+    EXPECT_EQ(ReadRgb(), whole);
+}
+
+// A window that lost the last frame (its mark is gone, as after a swap on a
+// driver that flips buffers) gets a whole frame, and later frames repaint
+// their damage in a picture of their own that is copied to the window.
+TEST_F(DamagedFrames, LostFramesMoveToAPictureWithTheSamePixels) {
+    DeclareGrid(-1, -1);
+    context.render();
+    // Someone else's pixels in the whole window, the alpha mark included.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    DeclareGrid(3, -1);
+    context.render();
+    EXPECT_TRUE(WindowFramesInPicture());
+    EXPECT_FALSE(IsMagenta(PixelAt(302, 222))) << "a whole frame";
+    EXPECT_EQ(ReadRgb(), FullFrame());
+
+    for (const int changed : {30, 31}) {
+        PaintStrayBlock(300, 220);
+        DeclareGrid(changed, changed + 1);
+        Testing::GlCallCounter calls;
+        context.render();
+        EXPECT_LE(calls.surfacesPainted(), 3u) << "the changed, the moved, and the one moved back";
+        EXPECT_FALSE(IsMagenta(PixelAt(302, 222))) << "the picture is copied whole";
+        const std::vector<unsigned char> partial = ReadRgb();
+        EXPECT_EQ(partial, FullFrame());
+    }
+}
+
+// A change of background or a node appearing repaints the whole window.
+TEST_F(DamagedFrames, NewBackgroundOrNodesRepaintTheWholeWindow) {
+    DeclareGrid(-1, -1);
+    context.render();
+    const Color saved = CurrentTheme->background;
+    PaintStrayBlock(300, 220);
+    CurrentTheme->background = Color(0.0f, 0.3f, 0.0f, 1.0f);
+    DeclareGrid(-1, -1);
+    context.render();
+    EXPECT_FALSE(IsMagenta(PixelAt(302, 222)));
+    CurrentTheme->background = saved;
+
+    DeclareGrid(-1, -1);
+    context.render();
+    PaintStrayBlock(300, 220);
+    context.begin("grid");
+    Swatch::Builder(&context, context.acquire<Swatch>("extra")).position(2, 2).size(10, 10).build();
+    context.end();
+    context.update();
+    context.render();
+    EXPECT_FALSE(IsMagenta(PixelAt(302, 222)));
+
+    // Infinite width gives bounds that are not a number: the node draws
+    // nothing, and where it was is repainted.
+    DeclareGrid(-1, -1);
+    context.render();
+    DeclareGrid(-1, -1, 9);
+    context.render();
+    EXPECT_EQ(ReadRgb(), FullFrame());
 }
 
 }  // namespace

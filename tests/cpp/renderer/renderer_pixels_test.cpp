@@ -13,6 +13,7 @@
 #include "input/state.h"
 #include "renderer/renderer.h"
 #include "renderer/renderer_internal.h"
+#include "support/gl_call_counter.h"
 #include "support/gl_context.h"
 
 namespace KAVRYN {
@@ -555,24 +556,168 @@ TEST_F(RendererPixels, PolygonOutlineNeedsAVisibleStrokeColour) {
 
 // ---- cached surfaces ----
 
-TEST_F(RendererPixels, SurfacesAreAllocatedWithSupersampling) {
+// A surface keeps what the window shows of its node (240 x 180 here),
+// supersampled by that part's area; non-finite bounds make no surface.
+TEST_F(RendererPixels, SurfacesAreSupersampledAndKeepOnlyWhatTheWindowShows) {
+    const float inf = INFINITY, nan = NAN;
     struct Case {
-        float w, h;
-        int pixelW, pixelH;
-    } cases[] = {{300, 200, 600, 400}, {600, 400, 900, 600}, {1000, 600, 1000, 600}};
+        RectFrame bounds;
+        int pixelW, pixelH;  // 0: no surface
+    } cases[] = {
+        {{10, 10, 100, 60}, 200, 120},       // inside: 2x
+        {{0, 0, 300, 200}, 480, 360},        // the window's 240 x 180, 2x
+        {{-50, -20, 1e8f, 1e8f}, 480, 360},  // huge: still the window only
+        {{100, 100, 12000, 12000}, 280, 160},
+        {{300, 10, 50, 50}, 0, 0},           // entirely outside
+        {{10, 10, nan, 50}, 0, 0},
+        {{inf, 10, 50, 50}, 0, 0},
+        {{10, 10, 50, inf}, 0, 0},
+    };
     StartFrame();
     for (const Case& c : cases) {
         int paintedW = 0, paintedH = 0;
-        Renderer::DrawCachedSurface("sized", {0, 0, c.w, c.h}, true, [&] {
+        Renderer::DrawCachedSurface("sized", c.bounds, true, [&] {
             paintedW = ActiveCustomSurfaceWidth;
             paintedH = ActiveCustomSurfaceHeight;
         });
-        EXPECT_EQ(CachedSurfaces["sized"].pixelWidth, c.pixelW);
-        EXPECT_EQ(CachedSurfaces["sized"].pixelHeight, c.pixelH);
+        const auto found = CachedSurfaces.find("sized");
+        EXPECT_EQ(found == CachedSurfaces.end() ? 0 : found->second.pixelWidth, c.pixelW) << c.bounds.width;
+        EXPECT_EQ(found == CachedSurfaces.end() ? 0 : found->second.pixelHeight, c.pixelH) << c.bounds.width;
         EXPECT_EQ(paintedW, c.pixelW);
         EXPECT_EQ(paintedH, c.pixelH);
+        Renderer::ReleaseCachedSurface("sized");
     }
     EXPECT_FALSE(ActiveCustomSurface) << "the window is the target again";
+}
+
+// Every texel of `img` equal to the same texel of `want`, within `tolerance`.
+Comparison SameAs(const Image& img, const Image& want) {
+    return Compare(img, [&](int x, int y, Rgb& expected) {
+        expected = want.at(x, y);
+        return true;
+    });
+}
+
+// A node as big as the window or far bigger draws what of it the window
+// shows, from a surface no bigger than that part; with a texture limit
+// below the part, the surface shrinks to the limit and still covers it.
+TEST_F(RendererPixels, HugeSurfacesDrawTheirVisiblePart) {
+    const Color fill{0.8f, 0.3f, 0.1f, 1};
+    struct Case {
+        RectFrame bounds;
+        int maxTexture;  // 0: the driver's
+    } cases[] = {
+        {{-50, -20, 1e8f, 1e8f}, 0},
+        {{100, 100, 12000, 12000}, 0},
+        {{20, 30, 200, 120}, 64},
+    };
+    const int driverLimit = MaxTextureSize;
+    for (const Case& c : cases) {
+        MaxTextureSize = c.maxTexture ? c.maxTexture : driverLimit;
+        StartFrame();
+        Renderer::DrawCachedSurface("huge", c.bounds, true, [&] {
+            Renderer::DrawRect(c.bounds.x, c.bounds.y, c.bounds.width, c.bounds.height, Solid(fill, 0));
+        });
+        const CachedSurface& surface = CachedSurfaces["huge"];
+        EXPECT_LE(surface.pixelWidth, std::min(2 * kW, MaxTextureSize));
+        EXPECT_LE(surface.pixelHeight, std::min(2 * kH, MaxTextureSize));
+        // Inside the node by more than a pixel: the fill; outside: the background.
+        EXPECT_PIXELS_WITHIN(Compare(ReadWindow(),
+                                     [&](int x, int y, Rgb& want) {
+                                         const float px = x + 0.5f, py = y + 0.5f;
+                                         const float dx = std::min(px - c.bounds.x, c.bounds.x + c.bounds.width - px);
+                                         const float dy = std::min(py - c.bounds.y, c.bounds.y + c.bounds.height - py);
+                                         // A downscaled surface blurs its edges over a texel.
+                                         const float edge = c.maxTexture ? 5.0f : 1.5f;
+                                         if (std::fabs(dx) < edge || std::fabs(dy) < edge) return false;
+                                         want = ToRgb(dx > 0 && dy > 0 ? fill : kBackground);
+                                         return true;
+                                     }),
+                             kLevel);
+        Renderer::ReleaseCachedSurface("huge");
+    }
+    MaxTextureSize = driverLimit;
+}
+
+// NaN or infinite geometry draws nothing, blurred or not, and leaves no surface.
+TEST_F(RendererPixels, NonFiniteGeometryDrawsNothing) {
+    const float nan = NAN, inf = INFINITY;
+    RectStyle blurred = Solid(Color{1, 1, 1, 0.5f}, 4);
+    blurred.blurAmount = 0.1f;
+    StartFrame();
+    for (const RectFrame& r : {RectFrame{nan, 10, 50, 50}, RectFrame{10, 10, nan, nan}, RectFrame{10, 10, inf, 50}}) {
+        Renderer::CaptureBackdrop();
+        Renderer::DrawRect(r.x, r.y, r.width, r.height, blurred);
+        Renderer::DrawRect(r.x, r.y, r.width, r.height, Solid(Color{1, 0, 0, 1}, 0));
+        Renderer::DrawCachedSurface("odd", r, true, [&] {
+            Renderer::DrawRect(r.x, r.y, r.width, r.height, blurred);
+        });
+    }
+    EXPECT_TRUE(CachedSurfaces.find("odd") == CachedSurfaces.end());
+    EXPECT_PIXELS_WITHIN(Compare(ReadWindow(),
+                                 [](int, int, Rgb& want) {
+                                     want = ToRgb(kBackground);
+                                     return true;
+                                 }),
+                         kLevel / 2);  // the background's own rounding to 8 bits
+}
+
+// A run of translucent, overlapping surfaces composited together shows the
+// same pixels as the same surfaces composited one call each: the small ones
+// share a page and go out in one draw call with one bind, a surface too big
+// for a page splits the run, and a freed place serves a new surface.
+TEST_F(RendererPixels, SurfaceRunsCompositeInBatchesWithTheSamePixels) {
+    constexpr int kSurfaces = 40;
+    std::vector<std::string> keys;
+    std::vector<Renderer::CachedSurfaceDraw> run;
+    for (int i = 0; i < kSurfaces; ++i) keys.push_back("card" + std::to_string(i));
+    for (int i = 0; i < kSurfaces; ++i) {
+        const RectFrame box{static_cast<float>((i % 8) * 26 + 4), static_cast<float>((i / 8) * 30 + 6), 40, 34};
+        const Color colour{0.2f + 0.02f * i, 0.9f - 0.02f * i, 0.5f, 0.6f};
+        run.push_back({&keys[i], box, false, [box, colour] {
+                           Renderer::DrawRect(box.x, box.y, box.width, box.height, Solid(colour, 6));
+                       }});
+    }
+    StartFrame();
+    for (const auto& item : run) Renderer::DrawCachedSurface(*item.key, item.bounds, false, item.draw);
+    const Image single = ReadWindow();
+
+    StartFrame();
+    Testing::GlCallCounter calls;
+    Renderer::DrawCachedSurfaces(run);
+    EXPECT_EQ(calls.drawCalls, 1) << "one page";
+    EXPECT_EQ(calls.textureBinds, 1);
+    EXPECT_EQ(calls.surfacesPainted(), 0u) << "the surfaces were painted by the single calls";
+    EXPECT_EQ(SurfacePageCount(), 1u);
+    EXPECT_PIXELS_WITHIN(SameAs(ReadWindow(), single), 0.0);
+
+    // A surface larger than a page allows has a texture of its own (a
+    // window of 800 x 600 logical pixels shows all its 600 x 400 texels).
+    State.screenWidth = 800;
+    State.screenHeight = 600;
+    const std::string big = "big";
+    run.insert(run.begin() + 20, {&big, RectFrame{0, 0, 300, 200}, true, [] {
+                                      Renderer::DrawRect(0, 0, 300, 200, Solid(Color{0.1f, 0.2f, 0.9f, 0.3f}, 0));
+                                  }});
+    StartFrame();
+    calls.reset();
+    Renderer::DrawCachedSurfaces(run);
+    EXPECT_EQ(CachedSurfaces[big].slot.page, -1);
+    EXPECT_EQ(calls.surfacesPainted(), 1u);
+    EXPECT_EQ(calls.drawCalls, 4) << "its paint, then 20 from the page, the big one, 20 from the page";
+    State.screenWidth = kW;
+    State.screenHeight = kH;
+    run.erase(run.begin() + 20);
+    Renderer::ReleaseCachedSurface(big);
+
+    // A released surface's place is painted anew by the next one there.
+    Renderer::ReleaseCachedSurface(keys[0]);
+    StartFrame();
+    Renderer::DrawCachedSurfaces(run);
+    const Image again = ReadWindow();
+    StartFrame();
+    for (const auto& item : run) Renderer::DrawCachedSurface(*item.key, item.bounds, false, item.draw);
+    EXPECT_PIXELS_WITHIN(SameAs(again, ReadWindow()), 0.0);
 }
 
 TEST_F(RendererPixels, MovedSurfaceShowsTheSamePictureWithoutRepainting) {
@@ -736,14 +881,27 @@ TEST_F(RendererPixels, SurfaceCallsAreIgnoredForEmptyInputAndReleaseFreesTheEntr
 
     Renderer::DrawCachedSurface("gone", {10, 10, 20, 20}, false, [&] { ++paints; });
     ASSERT_EQ(CachedSurfaces.count("gone"), 1u);
-    const GLuint texture = CachedSurfaces["gone"].texture;
+    const SurfaceSlot slot = CachedSurfaces["gone"].slot;
+    ASSERT_GE(slot.page, 0) << "small surfaces share pages";
     Renderer::ReleaseCachedSurface("gone");
     Renderer::ReleaseCachedSurface("never-there");
     EXPECT_EQ(CachedSurfaces.count("gone"), 0u);
-    EXPECT_FALSE(glIsTexture(texture));
-    // A new surface under the same key is painted again.
+    // A new surface under the same key is painted again, in the freed place.
     Renderer::DrawCachedSurface("gone", {10, 10, 20, 20}, false, [&] { ++paints; });
     EXPECT_EQ(paints, 2);
+    EXPECT_EQ(CachedSurfaces["gone"].slot.x, slot.x);
+    EXPECT_EQ(CachedSurfaces["gone"].slot.y, slot.y);
+
+    // Surfaces painted inside another have textures of their own, deleted with them.
+    Renderer::DrawCachedSurface("outer", {20, 20, 80, 60}, true, [&] {
+        Renderer::DrawCachedSurface("inner", {30, 30, 20, 20}, true, [&] { ++paints; });
+    });
+    ASSERT_EQ(CachedSurfaces.count("inner"), 1u);
+    EXPECT_EQ(CachedSurfaces["inner"].slot.page, -1);
+    const GLuint texture = CachedSurfaces["inner"].texture;
+    EXPECT_TRUE(glIsTexture(texture));
+    Renderer::ReleaseCachedSurface("inner");
+    EXPECT_FALSE(glIsTexture(texture));
 }
 
 // ---- frame set-up and lifetime ----

@@ -9,6 +9,7 @@
 
 #include "renderer/renderer.h"
 #include "renderer/text_internal.h"
+#include "support/gl_call_counter.h"
 #include "text_test_fixture.h"
 
 namespace KAVRYN {
@@ -392,6 +393,66 @@ TEST_F(TextDraw, DistanceFieldAndCoverageGlyphsDrawInOneString) {
     EXPECT_NEAR(pen - 20, Renderer::MeasureTextWidth(text, scale), 1e-3);
     const InkBox ink = Ink(f, 128);
     EXPECT_LE(ink.right, static_cast<int>(std::ceil(pen)) + 1);
+}
+
+// Runs of consecutive glyphs (spaces aside) on one texture, from the glyph
+// table: the draw calls a string needs.
+int TextureRuns(const std::string& ascii) {
+    int runs = 0;
+    GLuint previous = 0;
+    for (char c : ascii) {
+        if (c == ' ') continue;
+        runs += Characters.at(static_cast<unsigned char>(c)).texture != previous ? 1 : 0;
+        previous = Characters.at(static_cast<unsigned char>(c)).texture;
+    }
+    return runs;
+}
+
+// Glyphs of a string go out in one draw call per run of glyphs on one
+// texture: one call for a string on one atlas page, one per page change
+// across small pages, and nothing is lost from any glyph's box on the way.
+TEST_F(TextDraw, OneDrawCallPerRunOfGlyphsSharingATexture) {
+    const std::string line = "The quick brown fox jumps over the lazy dog, 0123456789!";
+    {
+        ASSERT_TRUE(Renderer::RegisterFontSource(DejaVuSans, 48, true));
+        Renderer::MeasureTextWidth(line, 1);  // every glyph made before drawing
+        ASSERT_EQ(TextureRuns(line), 1) << "the line fits one atlas page";
+        Testing::GlCallCounter calls;
+        for (int row = 0; row < 10; ++row) Renderer::DrawTextStr(line, 4, 20.0f + row * 20, White, 0.6f, 0, 0, 0, false);
+        EXPECT_EQ(calls.drawCalls, 10) << "one per string";
+        EXPECT_EQ(calls.textureBinds, 10);
+        calls.reset();
+        Renderer::DrawTextStr(line, 4, 20, White, 0.6f, 30.0f, 0, 0, false);  // rotated
+        EXPECT_EQ(calls.drawCalls, 1);
+    }
+    ShutdownText();
+
+    const AtlasPageSizeOverride smallPages(64);  // two or three glyphs per page
+    ASSERT_TRUE(Renderer::RegisterFontSource(DejaVuSans, 32, false));
+    const std::string glyphs = "gW@jyQgW";
+    Renderer::MeasureTextWidth(glyphs, 1);
+    ASSERT_GE(GlyphAtlasPages.size(), 2u);
+    const int runs = TextureRuns(glyphs);
+    ASSERT_LT(runs, static_cast<int>(glyphs.size())) << "some neighbours must share a page";
+    Clear();
+    const float scale = 32.0f / 24.0f;
+    {
+        Testing::GlCallCounter calls;
+        Renderer::DrawTextStr(glyphs, 10, 60, White, scale, 0, 0, 0, false);
+        EXPECT_EQ(calls.drawCalls, runs);
+    }
+    const Frame f = Read();
+    float pen = 10;
+    for (char ch : glyphs) {
+        const Character& c = Characters.at(ch);
+        const float k = GlyphPixelScale(c, 32.0f);
+        int inked = 0;
+        for (int y = static_cast<int>(60 + c.boxY * k); y < static_cast<int>(60 + (c.boxY + c.boxHeight) * k); ++y)
+            for (int x = static_cast<int>(pen + c.boxX * k); x < static_cast<int>(pen + (c.boxX + c.boxWidth) * k); ++x)
+                inked += f.at(x, y) >= 128;
+        EXPECT_GT(inked, 10) << ch;
+        pen += c.advance * k;
+    }
 }
 
 TEST_F(TextDraw, NothingIsDrawnForEmptyOrUnknownText) {
