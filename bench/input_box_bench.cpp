@@ -147,8 +147,7 @@ double Median(std::vector<double> values) {
 void FillBox(InputBoxNode& box, std::size_t length) {
     MakeFocusedBox(box, true, 400, 600);
     for (std::size_t i = 0; box.text.size() < length; ++i) box.insertAtCursor(std::string(1, Words[i % Words.size()]));
-    box.undoStack.clear();
-    box.undoIndex = -1;
+    box.undoHistory.clear();
     box.pushUndoState();
 }
 

@@ -248,14 +248,12 @@ void InputBoxNode::moveCursorVertical(int direction, bool extend) {
 
 // ---- undo history ----
 
-InputBoxNode::UndoState InputBoxNode::currentState() const {
-    return UndoState{text, cursor, selectionAnchor, selectionHead};
-}
+InputBoxNode::UndoState InputBoxNode::currentCaret() const { return UndoState{{}, cursor, selectionAnchor, selectionHead}; }
 
-void InputBoxNode::pushUndoState() { TextEdit::PushUndoEntry(undoStack, undoIndex, currentState()); }
+void InputBoxNode::pushUndoState() { undoHistory.push(text, currentCaret()); }
 
 bool InputBoxNode::restoreUndoState(int delta) {
-    const UndoState* entry = TextEdit::StepUndoIndex(undoStack, undoIndex, currentState(), delta);
+    const UndoState* entry = undoHistory.step(text, currentCaret(), delta);
     if (!entry) return false;
     const bool textChanged = entry->text != text;
     text = entry->text;
@@ -293,13 +291,9 @@ void InputBoxNode::animateProgress(float& progress, float target) {
 void InputBoxNode::update() {
     clampOffsets();
     clampSingleLineScroll();
-    if (undoStack.empty()) pushUndoState();
+    if (undoHistory.empty()) pushUndoState();
 
-    if (!primitive.enabled && focused) {
-        focused = false;
-        collapseSelection();
-        repaint();
-    }
+    if (!primitive.enabled) loseFocus();
 
     const bool hovered = primitive.enabled && (!State.inputBlocked || primitive.layer == RenderLayer::Popup) &&
                          PrimitiveContains(primitive, State.mouseX, State.mouseY);
@@ -332,6 +326,18 @@ void InputBoxNode::update() {
         syncSingleLineScroll();
     }
 }
+
+void InputBoxNode::loseFocus() {
+    if (!focused) return;
+    focused = false;
+    dragging = false;
+    collapseSelection();
+    repaint();
+}
+
+// The press went to a widget above this box (a checkbox, a switch): it is a
+// press outside the box all the same.
+void InputBoxNode::pressTakenAbove() { loseFocus(); }
 
 void InputBoxNode::startDrag() {
     cursor = selectionAnchor = selectionHead = dragAnchor = hitTestCursor(State.mouseX, State.mouseY);

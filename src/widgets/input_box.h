@@ -46,6 +46,7 @@ public:
     void update() override;
     void draw() override;
     void resetDefaults() override;
+    void pressTakenAbove() override;
 
     // ---- editing operations ----
     // Replaces the selection (or inserts at the caret), wraps the caret's line
@@ -86,8 +87,8 @@ public:
     float scrollX = 0.0f;
     bool shortcutKeysDown[6] = {};  // Ctrl + A, C, X, V, Z, Y
     int shortcutTextGuard = 0;
-    std::vector<UndoState> undoStack;
-    int undoIndex = -1;
+    // The edit history; only its current entry holds the whole text.
+    TextEdit::UndoHistory undoHistory;
 
 private:
     struct TextGeometry {
@@ -107,7 +108,8 @@ private:
     int selectionStart() const;
     int selectionEnd() const;
     std::string selectedText() const;
-    UndoState currentState() const;
+    // Cursor and selection ends, without the text.
+    UndoState currentCaret() const;
 
     // Sets `dirty`, invalidates the layer and keeps frames coming briefly.
     void repaint();
@@ -119,6 +121,7 @@ private:
     // The one caret move rule: Shift (`extend`) grows the selection.
     void moveCaret(int position, bool extend);
     void startDrag();
+    void loseFocus();
     void animateProgress(float& progress, float target);
 
     // The steps of update(); the bool results report an edit.

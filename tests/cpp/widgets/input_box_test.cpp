@@ -24,7 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "context/ui_context.h"
 #include "widget_test_support.h"
+#include "widgets/checkbox.h"
+#include "widgets/switch.h"
 
 namespace KAVRYN {
 namespace {
@@ -419,7 +422,7 @@ TEST_F(InputBoxTest, OnlyTheLast160StatesCanBeRestored) {
     MakeBox(false);
     for (int i = 0; i < 200; ++i) Type(box, "a");
     ASSERT_EQ(box.text.size(), 200u);
-    EXPECT_EQ(box.undoStack.size(), 160u);
+    EXPECT_EQ(box.undoHistory.size(), 160u);
 
     int undone = 0;
     for (int i = 0; i < 250; ++i) {
@@ -429,7 +432,7 @@ TEST_F(InputBoxTest, OnlyTheLast160StatesCanBeRestored) {
     }
     EXPECT_EQ(undone, 159);
     EXPECT_EQ(box.text, std::string(41, 'a'));
-    EXPECT_EQ(box.undoIndex, 0);
+    EXPECT_EQ(box.undoHistory.index(), 0);
 
     for (int i = 0; i < 200; ++i) Ctrl(box, Key::Y);
     EXPECT_EQ(box.text, std::string(200, 'a'));
@@ -555,7 +558,7 @@ TEST_F(InputBoxTest, DeclaredTextIsResetByEveryBuildButTheHistoryRemains) {
     EXPECT_EQ(box.text, "abc");
     box.update();
     EXPECT_EQ(box.cursor, 3) << "the caret is clamped to the declared text";
-    EXPECT_EQ(box.undoStack[box.undoIndex].text, "abcd");
+    EXPECT_EQ(box.undoHistory.current()->text, "abcd");
     EXPECT_TRUE(box.focused) << "focus survives builds";
 
     box.contentSignature = kSignatureSeed;
@@ -607,6 +610,77 @@ TEST_F(InputBoxTest, FocusFollowsPressesAndDragSelects) {
     box.primitive.enabled = false;
     box.update();
     EXPECT_FALSE(box.focused) << "a disabled box loses focus";
+}
+
+// A stray continuation byte is a character of its own: a click after it puts
+// the caret at the end, Left steps over that byte alone, and typed text lands
+// where the caret is drawn.
+TEST_F(InputBoxTest, InvalidUtf8KeepsTheCaretOnCharacters) {
+    MakeBox(true, 220.0f, 120.0f);
+    Declare("\n\x94", 0);
+    box.update();
+    const float secondLine = kBoxY + 10.0f + 1.5f * std::max(1.35f * kFontSize, 8.0f + kFontSize);
+    PressAt(kBoxX + 200.0f, secondLine);
+    box.update();
+    Release();
+    box.update();
+    EXPECT_EQ(box.cursor, 2);
+    Tap(box, Key::Left);
+    EXPECT_EQ(box.cursor, 1) << "not back over the line break";
+    Type(box, "x");
+    EXPECT_EQ(box.text, "\nx\x94");
+    Tap(box, Key::Right);
+    Tap(box, Key::Backspace);
+    EXPECT_EQ(box.text, "\nx");
+}
+
+// Checkboxes and switches consume the press they take, so a box beneath them
+// in the dispatch order never sees it; the press still lies outside the box.
+TEST_F(InputBoxTest, PressingACheckboxOrSwitchUnfocusesTheBox) {
+    enum class Taker { Checkbox, Switch };
+    for (Taker taker : {Taker::Checkbox, Taker::Switch}) {
+        SCOPED_TRACE(taker == Taker::Checkbox ? "checkbox" : "switch");
+        UIContext context;
+        std::string reported;
+        bool toggled = false;
+        InputBoxNode* input = nullptr;
+        auto compose = [&] {
+            context.begin("");
+            input = &context.acquire<InputBoxNode>("input");
+            InputBoxNode::Builder(&context, *input).position(kBoxX, kBoxY).text("abc").onChange(
+                [&](const std::string& t) { reported = t; }).build();
+            if (taker == Taker::Checkbox) {
+                CheckboxNode& check = context.acquire<CheckboxNode>("check");
+                CheckboxNode::Builder(&context, check).position(kBoxX, 100).onChange([&](bool v) { toggled = v; }).build();
+            } else {
+                SwitchNode& toggle = context.acquire<SwitchNode>("toggle");
+                SwitchNode::Builder(&context, toggle).position(kBoxX, 100).onChange([&](bool v) { toggled = v; }).build();
+            }
+            context.end();
+        };
+        auto frame = [&] {
+            compose();
+            context.update();
+            State.clearFrameInput();
+        };
+        PressAt(kBoxX + 5.0f, kBoxY + 5.0f);
+        frame();
+        Release();
+        frame();
+        ASSERT_TRUE(input->focused);
+
+        PressAt(kBoxX + 8.0f, 108.0f);
+        frame();
+        Release();
+        frame();
+        EXPECT_TRUE(toggled) << "the toggle took the press";
+        EXPECT_FALSE(input->focused);
+
+        State.textInput = "typed";
+        frame();
+        EXPECT_EQ(input->text, "abc");
+        EXPECT_EQ(reported, "") << "no edit reached the box";
+    }
 }
 
 TEST_F(InputBoxTest, ClipboardRoundTripAndNoClipboardWithoutAWindow) {
@@ -787,17 +861,17 @@ TEST_P(RandomEditing, OffsetsStayOnCharactersAndUndoRedoRoundTrips) {
         }
         default: {
             // Undo then redo must come back to the same state.
-            if (box.undoIndex <= 0) break;
+            if (box.undoHistory.index() <= 0) break;
             log("undo+redo");
             const std::string text = box.text;
-            const int index = box.undoIndex;
+            const int index = box.undoHistory.index();
+            const InputBoxNode::UndoState entry = *box.undoHistory.current();
             Ctrl(box, Key::Z);
-            ASSERT_EQ(box.undoIndex, index - 1) << history();
-            ASSERT_EQ(box.text, box.undoStack[index - 1].text) << history();
+            ASSERT_EQ(box.undoHistory.index(), index - 1) << history();
+            ASSERT_EQ(box.text, box.undoHistory.current()->text) << history();
             Ctrl(box, Key::Y);
-            ASSERT_EQ(box.undoIndex, index) << history();
+            ASSERT_EQ(box.undoHistory.index(), index) << history();
             ASSERT_EQ(box.text, text) << history();
-            const InputBoxNode::UndoState& entry = box.undoStack[index];
             ASSERT_EQ(box.cursor, entry.cursor) << history();
             ASSERT_EQ(box.selectionAnchor, entry.selectionAnchor) << history();
             ASSERT_EQ(box.selectionHead, entry.selectionHead) << history();
@@ -817,10 +891,10 @@ TEST_P(RandomEditing, OffsetsStayOnCharactersAndUndoRedoRoundTrips) {
         ASSERT_TRUE(IsValidUtf8(text)) << "step " << step << ", " << history();
         if (!multiline) ASSERT_EQ(text.find('\n'), std::string::npos) << history();
         ASSERT_EQ(text.find('\r'), std::string::npos) << history();
-        ASSERT_LE(box.undoStack.size(), 160u);
-        ASSERT_GE(box.undoIndex, 0);
-        ASSERT_LT(box.undoIndex, static_cast<int>(box.undoStack.size()));
-        ASSERT_EQ(box.undoStack[box.undoIndex].text, text) << "the history holds the current text; " << history();
+        ASSERT_LE(box.undoHistory.size(), 160u);
+        ASSERT_GE(box.undoHistory.index(), 0);
+        ASSERT_LT(box.undoHistory.index(), static_cast<int>(box.undoHistory.size()));
+        ASSERT_EQ(box.undoHistory.current()->text, text) << "the history holds the current text; " << history();
         ++checkedSteps;
         longest = std::max(longest, text.size());
         if (text.size() > 400) {  // keep the run quick
