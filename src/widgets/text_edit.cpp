@@ -15,6 +15,17 @@ int Length(const std::string& text) { return static_cast<int>(text.size()); }
 
 int ClampOffset(const std::string& text, int offset) { return std::clamp(offset, 0, Length(text)); }
 
+// Length of the common prefix of `a` and `b`: whole blocks through memcmp
+// first, since a long text usually differs from its neighbour in a few bytes.
+std::size_t CommonPrefix(const std::string& a, const std::string& b) {
+    constexpr std::size_t kBlock = 256;
+    const std::size_t limit = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    while (i + kBlock <= limit && std::memcmp(a.data() + i, b.data() + i, kBlock) == 0) i += kBlock;
+    while (i < limit && a[i] == b[i]) ++i;
+    return i;
+}
+
 // Bytes of the character starting at `offset` (< length): a well-formed
 // sequence, or one byte that does not start one.
 int CharLengthAt(const std::string& text, int offset) {
@@ -127,6 +138,108 @@ int OffsetAtX(const std::string& text, int begin, int end, float x, const CharWi
     return end;
 }
 
+// ---- measuring long texts ----
+
+namespace {
+
+constexpr unsigned int kLowCodepoints = 0x800;
+// Keys for bytes that are not part of a well-formed sequence.
+constexpr unsigned int kInvalidByteKey = 0x110000;
+
+}  // namespace
+
+TextMeasure::TextMeasure(MeasureCharFn measureChar)
+    : measureChar_(std::move(measureChar)), lowWidths_(kLowCodepoints, -1.0f) {}
+
+void TextMeasure::sync(const std::string& text, float scale) {
+    if (scale != scale_) {
+        scale_ = scale;
+        lowWidths_.assign(kLowCodepoints, -1.0f);
+        otherWidths_.clear();
+        checkpoints_.clear();
+    }
+    if (text.size() == text_.size() && std::memcmp(text.data(), text_.data(), text.size()) == 0) return;
+    // A change at `first` can alter how the sequence just before it decodes.
+    const int first = static_cast<int>(CommonPrefix(text, text_));
+    while (!checkpoints_.empty() && checkpoints_.back().offset > first - 4) checkpoints_.pop_back();
+    text_ = text;
+}
+
+float TextMeasure::charWidthIn(const std::string& text, int begin, int end) {
+    std::size_t next = static_cast<std::size_t>(begin);
+    unsigned int codepoint = 0;
+    const bool wellFormed = NextUtf8Codepoint(text, next, codepoint) && static_cast<int>(next) == end;
+    const unsigned int key = wellFormed ? codepoint : kInvalidByteKey + static_cast<unsigned char>(text[begin]);
+    if (key < kLowCodepoints && lowWidths_[key] >= 0.0f) return lowWidths_[key];
+    auto other = std::lower_bound(otherWidths_.begin(), otherWidths_.end(), key,
+                                  [](const std::pair<unsigned int, float>& e, unsigned int k) { return e.first < k; });
+    if (other != otherWidths_.end() && other->first == key) return other->second;
+
+    const float width = measureChar_(text.substr(static_cast<std::size_t>(begin), end - begin), scale_);
+    if (key < kLowCodepoints) lowWidths_[key] = width;
+    else otherWidths_.insert(other, {key, width});
+    return width;
+}
+
+CharWidthFn TextMeasure::charWidthFn() {
+    return [this](const std::string& text, int begin, int end) { return charWidthIn(text, begin, end); };
+}
+
+const TextMeasure::Checkpoint& TextMeasure::checkpointAtOrBefore(int offset) {
+    if (checkpoints_.empty()) checkpoints_.push_back(Checkpoint{0, 0.0});
+    while (checkpoints_.back().offset + kCheckpointBytes <= offset) {
+        const Checkpoint& last = checkpoints_.back();
+        const int next = NextCharBoundary(text_, ClampToCharBoundary(text_, last.offset + kCheckpointBytes - 1));
+        double width = last.width;
+        for (int i = last.offset; i < next;) {
+            const int after = NextCharBoundary(text_, i);
+            width += charWidthIn(text_, i, after);
+            i = after;
+        }
+        checkpoints_.push_back(Checkpoint{next, width});
+    }
+    const auto it = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), offset,
+                                     [](int o, const Checkpoint& c) { return o < c.offset; });
+    return *(it - 1);
+}
+
+double TextMeasure::widthFromStart(int offset) {
+    offset = ClampToCharBoundary(text_, offset);
+    const Checkpoint& from = checkpointAtOrBefore(offset);
+    double width = from.width;
+    for (int i = from.offset; i < offset;) {
+        const int after = NextCharBoundary(text_, i);
+        width += charWidthIn(text_, i, after);
+        i = after;
+    }
+    return width;
+}
+
+float TextMeasure::width(int begin, int end) {
+    begin = ClampOffset(text_, begin);
+    end = ClampOffset(text_, end);
+    if (end - begin <= 2 * kCheckpointBytes) return MeasureRun(text_, begin, end, charWidthFn());
+    return static_cast<float>(widthFromStart(end) - widthFromStart(begin));
+}
+
+int TextMeasure::offsetAtX(int begin, int end, float x) {
+    begin = ClampOffset(text_, begin);
+    end = ClampOffset(text_, end);
+    if (end - begin > 2 * kCheckpointBytes) {
+        // Start the walk at the last checkpoint left of `x`.
+        const double origin = widthFromStart(begin);
+        checkpointAtOrBefore(end);
+        for (auto it = checkpoints_.rbegin(); it != checkpoints_.rend(); ++it) {
+            if (it->offset <= begin || it->offset >= end) continue;
+            if (it->width - origin <= x) {
+                const float skipped = static_cast<float>(it->width - origin);
+                return OffsetAtX(text_, it->offset, end, x - skipped, charWidthFn());
+            }
+        }
+    }
+    return OffsetAtX(text_, begin, end, x, charWidthFn());
+}
+
 // ---- wrapping ----
 
 namespace {
@@ -170,13 +283,16 @@ void WrapCursorLine(std::string& text, int& cursor, float available, const CharW
     for (int round = 0; round < kMaxWrapRounds; ++round) {
         const int lineStart = LineStartAt(text, cursor);
         const int lineEnd = LineEndAt(text, cursor);
-        if (MeasureRun(text, lineStart, lineEnd, charWidth) <= available) return;
+        // Stops at the first overflowing character: a pasted line of a
+        // megabyte is not measured whole.
+        const int overflow = FirstOverflowingChar(text, lineStart, lineEnd, available, charWidth);
+        if (overflow < 0) return;
 
         int breakAt = LastBlankBeforeCursor(text, lineStart, cursor);
         if (breakAt >= 0) {
             text[breakAt] = '\n';
         } else {
-            breakAt = FirstOverflowingChar(text, lineStart, lineEnd, available, charWidth);
+            breakAt = overflow;
             if (breakAt <= lineStart) return;
             if (IsBlank(text[breakAt])) {
                 text[breakAt] = '\n';
@@ -197,17 +313,6 @@ bool operator==(const EditState& a, const EditState& b) {
 }
 
 namespace {
-
-// Length of the common prefix of `a` and `b`: whole blocks through memcmp
-// first, since a long text usually differs from its neighbour in a few bytes.
-std::size_t CommonPrefix(const std::string& a, const std::string& b) {
-    constexpr std::size_t kBlock = 256;
-    const std::size_t limit = std::min(a.size(), b.size());
-    std::size_t i = 0;
-    while (i + kBlock <= limit && std::memcmp(a.data() + i, b.data() + i, kBlock) == 0) i += kBlock;
-    while (i < limit && a[i] == b[i]) ++i;
-    return i;
-}
 
 // Length of the common suffix of `a` and `b` that does not reach into their
 // first `prefix` bytes.

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace KAVRYN::TextEdit {
@@ -46,6 +47,48 @@ float MeasureRun(const std::string& text, int begin, int end, const CharWidthFn&
 // Walks the characters of [begin, end) summing widths and returns the offset
 // before the first character whose midpoint lies right of `x`; `end` if none.
 int OffsetAtX(const std::string& text, int begin, int end, float x, const CharWidthFn& charWidth);
+
+// Widths of runs of one text, fast enough for texts of megabytes: each
+// distinct character is measured once per scale (`measureChar` is given the
+// character's bytes), and the width from the start of the text is kept at
+// checkpoints every kCheckpointBytes, so a run costs at most two partial
+// blocks. sync() re-checks the text and keeps what an edit left valid.
+class TextMeasure {
+public:
+    using MeasureCharFn = std::function<float(const std::string& character, float scale)>;
+    static constexpr int kCheckpointBytes = 2048;
+
+    explicit TextMeasure(MeasureCharFn measureChar);
+
+    // Measures `text` at `scale` from now on; cheap when nothing changed.
+    void sync(const std::string& text, float scale);
+    const std::string& text() const { return text_; }
+
+    // Width of the one character text[begin, end) of any text, memoised.
+    float charWidthIn(const std::string& text, int begin, int end);
+    // Width of [begin, end) of the synced text (offsets clamped).
+    float width(int begin, int end);
+    // OffsetAtX over [begin, end) of the synced text.
+    int offsetAtX(int begin, int end, float x);
+    // charWidthIn as a CharWidthFn, for the free functions of this file.
+    CharWidthFn charWidthFn();
+
+private:
+    struct Checkpoint {
+        int offset;    // a character boundary
+        double width;  // of [0, offset)
+    };
+    // Width of [0, offset) through the checkpoints, extending them as needed.
+    double widthFromStart(int offset);
+    const Checkpoint& checkpointAtOrBefore(int offset);
+
+    MeasureCharFn measureChar_;
+    std::string text_;
+    float scale_ = -1.0f;
+    std::vector<float> lowWidths_;  // by code point below kLowCodepoints; < 0 = not measured
+    std::vector<std::pair<unsigned int, float>> otherWidths_;  // sorted by key
+    std::vector<Checkpoint> checkpoints_;
+};
 
 // ---- wrapping ----
 constexpr int kMaxWrapRounds = 24;

@@ -172,6 +172,54 @@ TEST(TextEditWrap, AtMostTwentyFourBreaksPerCall) {
     for (std::size_t i = 0; i + 1 < starts.size(); ++i) EXPECT_EQ(starts[i + 1] - starts[i], 6);  // 5 chars + "\n"
 }
 
+// Widths by code point, invalid bytes included, so sums depend on what the
+// text holds; counts the characters measured.
+struct CountingMeasure {
+    int calls = 0;
+    float operator()(const std::string& character, float scale) {
+        ++calls;
+        unsigned int sum = 0;
+        for (unsigned char c : character) sum = sum * 31 + c;
+        return scale * static_cast<float>(1 + sum % 17);
+    }
+};
+
+float CodepointWidth(const std::string& text, int begin, int end) {
+    unsigned int sum = 0;
+    for (int i = begin; i < end; ++i) sum = sum * 31 + static_cast<unsigned char>(text[i]);
+    return 2.0f * static_cast<float>(1 + sum % 17);
+}
+
+// Long texts measured through checkpoints give the plain sums, also after
+// edits anywhere, and each distinct character is measured once.
+TEST(TextEditMeasure, LongTextsMatchThePlainSumsAcrossEdits) {
+    CountingMeasure counter;
+    TextMeasure measure([&](const std::string& c, float scale) { return counter(c, scale); });
+    std::mt19937 random(9);
+    std::string text;
+    const std::string pieces[] = {"a", "b ", "\xC3\xA9", "\xE2\x82\xAC", "\x94", "\xF0\x9F\x98\x80", "\n"};
+    while (text.size() < 40000) text += pieces[random() % 7];
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        measure.sync(text, 2.0f);
+        const int length = static_cast<int>(text.size());
+        for (int probe = 0; probe < 40; ++probe) {
+            int a = static_cast<int>(random() % (length + 1)), b = static_cast<int>(random() % (length + 1));
+            if (a > b) std::swap(a, b);
+            a = ClampToCharBoundary(text, a);
+            b = ClampToCharBoundary(text, b);
+            EXPECT_NEAR(measure.width(a, b), MeasureRun(text, a, b, CodepointWidth), 0.05f) << a << ".." << b;
+            const float x = static_cast<float>(random() % 400000) / 10.0f;
+            EXPECT_EQ(measure.offsetAtX(a, b, x), OffsetAtX(text, a, b, x, CodepointWidth)) << a << ".." << b;
+        }
+        // The next round measures an edited text: near the end, the middle, the start.
+        const std::size_t at = round % 3 == 0 ? text.size() - 10 : round % 3 == 1 ? text.size() / 2 : 3;
+        text.insert(at, pieces[round % 7]);
+        text.erase(at / 2, round);
+    }
+    EXPECT_LT(counter.calls, 40) << "each distinct character measured once";
+}
+
 EditState Caret(int cursor) { return EditState{"", cursor, cursor, cursor}; }
 
 TEST(TextEditUndo, PushRecordsChangesOnlyAndCapsTheHistory) {
