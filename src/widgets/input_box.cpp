@@ -211,10 +211,17 @@ bool InputBoxNode::collapseSelection() {
 void InputBoxNode::eraseSelection() {
     const int start = selectionStart();
     text.erase(static_cast<std::size_t>(start), static_cast<std::size_t>(selectionEnd() - start));
-    syncedMeasure();
     cursor = start;
     collapseSelection();
+    textChanged();
     preferredX = -1.0f;
+}
+
+// Removing or inserting bytes can join invalid bytes on both sides into one
+// well-formed character; an offset inside it moves back to its start.
+void InputBoxNode::textChanged() {
+    syncedMeasure();
+    clampOffsets();
 }
 
 void InputBoxNode::insertAtCursor(const std::string& s) {
@@ -228,9 +235,9 @@ void InputBoxNode::insertAtCursor(const std::string& s) {
 
     const float available = PrimitiveFrame(primitive).width - 2.0f * kTextInset;
     if (isMultiline() && available > 24.0f) TextEdit::WrapCursorLine(text, cursor, available, charWidthFn());
-    syncedMeasure();
 
     collapseSelection();
+    textChanged();
     preferredX = -1.0f;
 }
 
@@ -496,9 +503,9 @@ bool InputBoxNode::handleDeletion() {
         } else if (cursor > 0) {
             const int start = TextEdit::PrevCharBoundary(text, cursor);
             text.erase(static_cast<std::size_t>(start), static_cast<std::size_t>(cursor - start));
-            syncedMeasure();
             cursor = start;
             collapseSelection();
+            textChanged();
             preferredX = -1.0f;
             edited = true;
         }
@@ -511,8 +518,8 @@ bool InputBoxNode::handleDeletion() {
             const int end = TextEdit::NextCharBoundary(text, cursor);
             // The caret stays where it is, and so does the column kept for Up and Down.
             text.erase(static_cast<std::size_t>(cursor), static_cast<std::size_t>(end - cursor));
-            syncedMeasure();
             collapseSelection();
+            textChanged();
             edited = true;
         }
     }

@@ -132,6 +132,8 @@ private:
     void repaint();
     void restartBlink();
     void clampOffsets();
+    // After every edit of `text`: the measure follows it, offsets stay on characters.
+    void textChanged();
     void clampSingleLineScroll();
     bool collapseSelection();
     void eraseSelection();

@@ -632,6 +632,17 @@ TEST_F(InputBoxTest, InvalidUtf8KeepsTheCaretOnCharacters) {
     Tap(box, Key::Right);
     Tap(box, Key::Backspace);
     EXPECT_EQ(box.text, "\nx");
+
+    // Deleting the "a" joins the bytes around it into "é": the caret, which
+    // would now be inside it, moves to its start.
+    Declare("\xC3" "a\xA9", 2);
+    Tap(box, Key::Backspace);
+    EXPECT_EQ(box.text, "\xC3\xA9");
+    EXPECT_EQ(box.cursor, 0);
+    Declare("\xA9", 0);
+    Type(box, "\xC3");
+    EXPECT_EQ(box.text, "\xC3\xA9") << "a typed byte completes a character";
+    EXPECT_EQ(box.cursor, 0) << "at the start of the character it completed";
 }
 
 // Checkboxes and switches consume the press they take, so a box beneath them
