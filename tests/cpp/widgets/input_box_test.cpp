@@ -781,6 +781,84 @@ TEST_F(InputBoxTest, DrawsSelectionCaretAndPlaceholder) {
     EXPECT_TRUE(Testing::ColorNear(strongest("", "Hm"), Mix(theme.surface, theme.text, 0.5f), 0.06f));
 }
 
+// How strongly each column of a region differs from `background`: the
+// strongest pixel of the column.
+std::vector<float> InkPerColumn(const std::vector<Color>& region, int width, const Color& background) {
+    std::vector<float> ink(static_cast<std::size_t>(width), 0.0f);
+    for (std::size_t i = 0; i < region.size(); ++i) {
+        float& column = ink[i % static_cast<std::size_t>(width)];
+        column = std::max(column, Testing::ColorDistance(region[i], background));
+    }
+    return ink;
+}
+
+// Columns with ink in `a` that have none in `b` within one column either side.
+int ColumnsInkedOnlyIn(const std::vector<float>& a, const std::vector<float>& b) {
+    int missing = 0;
+    for (std::size_t x = 0; x < a.size(); ++x) {
+        if (a[x] < 0.3f) continue;
+        const std::size_t from = x == 0 ? 0 : x - 1;
+        const std::size_t to = std::min(a.size() - 1, x + 1);
+        bool found = false;
+        for (std::size_t k = from; k <= to; ++k) found |= b[k] > 0.1f;
+        missing += found ? 0 : 1;
+    }
+    return missing;
+}
+
+// Long lines are drawn only where the box can show them: within the box the
+// same glyphs appear as when the whole text is drawn as one string (up to the
+// whole-pixel snap of where a drawn run starts).
+TEST_F(InputBoxTest, LongLinesDrawTheSamePixelsAsTheWholeText) {
+    const Theme& theme = *CurrentTheme;
+    std::string line;
+    for (int i = 0; line.size() < 3000; ++i) line += "word" + std::to_string(i) + " ";
+    struct Case {
+        const char* name;
+        bool multiline;
+        int caret;
+    } cases[] = {{"single-line scrolled to the end", false, static_cast<int>(line.size())},
+                 {"single-line scrolled to the middle", false, 1500},
+                 {"multi-line, lines longer than the box", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeBox(c.multiline, 220.0f, c.multiline ? 120.0f : 36.0f);
+        const std::string text = c.multiline ? line + "\n" + line + "\n" + line : line;
+        Declare(text, c.caret);
+        box.syncSingleLineScroll();
+        box.caretVisible = false;
+        const RectFrame frame = PrimitiveFrame(box.primitive);
+        const auto region = [&] {
+            return ReadRegion(static_cast<int>(frame.x) + 1, static_cast<int>(frame.y) + 3,
+                              static_cast<int>(frame.width) - 2, static_cast<int>(frame.height) - 4);
+        };
+        BeginFrame(theme.background);
+        box.draw();
+        const std::vector<Color> clipped = region();
+
+        // The same box without text, and the text drawn whole on top.
+        BeginFrame(theme.background);
+        box.text.clear();
+        box.draw();
+        const float textX = frame.x + 10.0f - box.scrollX;
+        const float lineHeight = std::max(1.35f * kFontSize, 8.0f + kFontSize);
+        const float firstBaseline =
+            c.multiline ? frame.y + 10.0f + kFontSize : frame.y + frame.height * 0.5f + 0.25f * kFontSize;
+        for (int row = 0; row < (c.multiline ? 3 : 1); ++row) {
+            Renderer::DrawTextStr(line, textX, firstBaseline + row * lineHeight, theme.text, kFontSize / 24.0f, 0.0f,
+                                  0.0f, 0.0f, false);
+        }
+        const std::vector<Color> whole = region();
+        const int width = static_cast<int>(frame.width) - 2;
+        const std::vector<float> clippedInk = InkPerColumn(clipped, width, theme.surface);
+        const std::vector<float> wholeInk = InkPerColumn(whole, width, theme.surface);
+        EXPECT_EQ(ColumnsInkedOnlyIn(wholeInk, clippedInk), 0) << "glyphs missing";
+        EXPECT_EQ(ColumnsInkedOnlyIn(clippedInk, wholeInk), 0) << "glyphs that the whole text does not have there";
+        EXPECT_GT(std::count_if(clippedInk.begin(), clippedInk.end(), [](float ink) { return ink > 0.3f; }), width / 3)
+            << "the box is full of text";
+    }
+}
+
 // ---- randomised editing ----
 
 bool IsValidUtf8(const std::string& s) {
