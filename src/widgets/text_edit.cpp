@@ -176,6 +176,9 @@ float TextMeasure::charWidthIn(const std::string& text, int begin, int end) {
     if (other != otherWidths_.end() && other->first == key) return other->second;
 
     const float width = measureChar_(text.substr(static_cast<std::size_t>(begin), end - begin), scale_);
+    // A width of 0 may mean no loaded font has the character yet; it is
+    // measured again next time, so a font registered later is seen.
+    if (width <= 0.0f) return width;
     if (key < kLowCodepoints) lowWidths_[key] = width;
     else otherWidths_.insert(other, {key, width});
     return width;

@@ -50,7 +50,8 @@ int OffsetAtX(const std::string& text, int begin, int end, float x, const CharWi
 
 // Widths of runs of one text, fast enough for texts of megabytes: each
 // distinct character is measured once per scale (`measureChar` is given the
-// character's bytes), and the width from the start of the text is kept at
+// character's bytes; a width of 0 is not kept, as a font that has the
+// character may come later), and the width from the start of the text is kept at
 // checkpoints every kCheckpointBytes, so a run costs at most two partial
 // blocks. sync() re-checks the text and keeps what an edit left valid.
 class TextMeasure {
