@@ -12,6 +12,8 @@ set -uo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 SECONDS_PER_TARGET=${FUZZ_SECONDS:-30}
+# A virtual X screen for targets that need a GL context (automatic display number).
+XVFB=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
 JOBS=$(nproc 2>/dev/null || echo 2)
 BUILD=build/fuzz
 
@@ -41,7 +43,7 @@ for name in "${targets[@]}"; do
   artifacts="$BUILD/artifacts/$name"
   mkdir -p "$corpus" "$artifacts" "fuzz/corpus/$name"
   printf '\n---- fuzz_%s: %s s ----\n' "$name" "$SECONDS_PER_TARGET"
-  if ! "$BUILD/fuzz_$name" "$corpus" "fuzz/corpus/$name" -max_total_time="$SECONDS_PER_TARGET" \
+  if ! "${XVFB[@]}" "$BUILD/fuzz_$name" "$corpus" "fuzz/corpus/$name" -max_total_time="$SECONDS_PER_TARGET" \
        -timeout=20 -rss_limit_mb=2560 -max_len=65536 -print_final_stats=1 \
        -artifact_prefix="$artifacts/" 2>"$BUILD/fuzz_$name.log"; then
     failed+=("$name")
