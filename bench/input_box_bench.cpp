@@ -5,9 +5,13 @@
 //   - hitTestCursor on a 2000-character multi-line text;
 //   - stepping back through a full undo history of 160 states;
 //   - typing into, and hit-testing a click in, a multi-line box already
-//     holding 1000 to 10,000 characters (how the cost grows with the text).
+//     holding 1000 to 10,000 characters (how the cost grows with the text);
+//   - a 1 MB clipboard paste (Ctrl+V) and the keystrokes typed after it, each
+//     a whole frame (update() and draw() to the framebuffer, glFinish):
+//     single-line, multi-line with line breaks every 80 bytes, multi-line
+//     without any.
 //
-//   input_box_bench [rounds]
+//   input_box_bench [rounds] [paste]   ("paste": the paste figures only)
 //
 // Each figure is the best of `rounds` runs (default 5).
 #include <algorithm>
@@ -19,6 +23,9 @@
 #include <string>
 #include <vector>
 
+#include <epoxy/gl.h>
+
+#include "input/platform_services.h"
 #include "input/state.h"
 #include "renderer/renderer.h"
 #include "support/gl_context.h"
@@ -147,8 +154,7 @@ double Median(std::vector<double> values) {
 void FillBox(InputBoxNode& box, std::size_t length) {
     MakeFocusedBox(box, true, 400, 600);
     for (std::size_t i = 0; box.text.size() < length; ++i) box.insertAtCursor(std::string(1, Words[i % Words.size()]));
-    box.undoStack.clear();
-    box.undoIndex = -1;
+    box.undoHistory.clear();
     box.pushUndoState();
 }
 
@@ -220,22 +226,69 @@ LongTextFigures MeasureLongText(std::size_t length, int rounds) {
     return {Median(atEnd), Median(atStart), Median(hits), Median(clicks), lines};
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    Testing::HiddenGlWindow window(400, 300);
-    if (!window.ok()) {
-        std::fprintf(stderr, "no OpenGL 3.3 context (run under xvfb-run)\n");
-        return 1;
+class BenchClipboard : public PlatformServices {
+public:
+    bool readClipboard(std::string& out) override {
+        out = contents;
+        return true;
     }
-    Renderer::Init();
-    if (!Renderer::RegisterFontSource(DejaVuSans, 72.0f, true)) {
-        std::fprintf(stderr, "font not found: %s\n", DejaVuSans);
-        return 1;
-    }
-    State.deltaTime = 1.0f / 60.0f;
+    void writeClipboard(const std::string& text) override { contents = text; }
+    std::string contents;
+};
 
+// One frame of the box as the host runs it: update(), then draw() into the
+// framebuffer, finished.
+double TimedFrame(InputBoxNode& box) {
+    const auto start = Clock::now();
+    box.update();
+    Renderer::CompositeLayers(CurrentTheme->background);
+    Renderer::BeginFrame();
+    box.draw();
+    glFinish();
+    return SecondsSince(start);
+}
+
+struct PasteFigures {
+    double pasteFrame;     // the frame of Ctrl+V
+    double keystroke;      // median frame of a key typed after it
+    double keystrokeWorst;
+};
+
+PasteFigures MeasurePaste(bool multiline, std::size_t lineBreakEvery) {
+    constexpr std::size_t kBytes = 1 << 20;
+    constexpr int kKeys = 12;
+    BenchClipboard clipboard;
+    while (clipboard.contents.size() < kBytes) {
+        clipboard.contents += Words;
+        if (lineBreakEvery && clipboard.contents.size() % lineBreakEvery < Words.size()) clipboard.contents += '\n';
+    }
+    InstallPlatformServices(&clipboard);
+    InputBoxNode box("bench");
+    MakeFocusedBox(box, multiline, 400, multiline ? 300 : 36);
+    PasteFigures f{};
+    ResetInput();
+    State.keys[Key::LeftControl] = State.keys[Key::V] = State.keysPressed[Key::V] = true;
+    f.pasteFrame = TimedFrame(box);
+    ResetInput();
+    TimedFrame(box);
+    TimedFrame(box);  // the shortcut guard's frames
+    if (box.text.size() < kBytes - 64) {
+        std::fprintf(stderr, "the paste was lost (%zu bytes)\n", box.text.size());
+        std::exit(1);
+    }
+    std::vector<double> keys;
+    for (int i = 0; i < kKeys; ++i) {
+        ResetInput();
+        State.textInput.assign(1, Words[i % Words.size()]);
+        keys.push_back(TimedFrame(box));
+    }
+    f.keystroke = Median(keys);
+    f.keystrokeWorst = *std::max_element(keys.begin(), keys.end());
+    InstallPlatformServices(nullptr);
+    return f;
+}
+
+void RunEditingFigures(int rounds) {
     const TypingFigures single = MeasureTyping(false, rounds);
     const TypingFigures multi = MeasureTyping(true, rounds);
     std::printf("%-44s %8.2f us (last 100: %.2f us)\n", "type 1000 chars, single-line, per keystroke",
@@ -252,6 +305,41 @@ int main(int argc, char** argv) {
         const LongTextFigures f = MeasureLongText(length, rounds);
         std::printf("%8zu %6d %16.2f %18.2f %14.2f %14.2f\n", length, f.lines, f.typeAtEnd * 1e6,
                     f.typeAtStart * 1e6, f.hitTest * 1e6, f.click * 1e6);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    Testing::HiddenGlWindow window(400, 300);
+    if (!window.ok()) {
+        std::fprintf(stderr, "no OpenGL 3.3 context (run under xvfb-run)\n");
+        return 1;
+    }
+    Renderer::Init();
+    if (!Renderer::RegisterFontSource(DejaVuSans, 72.0f, true)) {
+        std::fprintf(stderr, "font not found: %s\n", DejaVuSans);
+        return 1;
+    }
+    State.deltaTime = 1.0f / 60.0f;
+
+    const bool pasteOnly = argc > 2 && std::string(argv[2]) == "paste";
+    if (!pasteOnly) RunEditingFigures(rounds);
+
+    std::printf("\n1 MB clipboard paste into a focused box, whole frames (update + draw):\n");
+    std::printf("%-40s %14s %16s %16s\n", "box", "paste frame ms", "keystroke ms", "worst key ms");
+    const struct {
+        const char* name;
+        bool multiline;
+        std::size_t lineBreakEvery;
+    } pastes[] = {{"single-line 400 x 36", false, 0},
+                  {"multi-line 400 x 300, lines of 80 bytes", true, 80},
+                  {"multi-line 400 x 300, no line breaks", true, 0}};
+    for (const auto& p : pastes) {
+        const PasteFigures f = MeasurePaste(p.multiline, p.lineBreakEvery);
+        std::printf("%-40s %14.1f %16.2f %16.2f\n", p.name, f.pasteFrame * 1e3, f.keystroke * 1e3,
+                    f.keystrokeWorst * 1e3);
     }
 
     Renderer::Shutdown();

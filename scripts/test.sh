@@ -4,6 +4,7 @@
 #   - the C++ tests and benchmarks (CMake, build/tests), ctest on a virtual X screen;
 #   - the C++ tests again with AddressSanitizer and UndefinedBehaviorSanitizer
 #     (build/sanitize);
+#   - the fuzz targets (fuzz/), each run briefly on its seed corpus;
 #   - the Python tests (tests/python) and the end-to-end tests (tests/e2e) with
 #     the default python3 (.venv), and again with CPython 3.12 (.venv312) when
 #     pyenv provides one;
@@ -61,6 +62,9 @@ else
   failed+=("C++ build (sanitizers)")
 fi
 echo "sanitizer stage: $((SECONDS - sanitize_start)) s"
+
+stage "fuzz targets, 30 s each on the seed corpus (scripts/fuzz.sh)"
+scripts/fuzz.sh || failed+=("fuzz")
 
 # pytest's exit status 5 means that it collected no test: not a failure here.
 run_pytest() {

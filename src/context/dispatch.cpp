@@ -107,6 +107,9 @@ void UIContext::update() {
     lastPointerTargets.clear();
     if (hit) lastPointerTargets.push_back(hit);
 
+    // A node that takes the press clears mousePressed for the nodes beneath;
+    // they are told, so that a press anywhere outside a focused box ends its focus.
+    const bool framePressed = State.mousePressed;
     LayerMarks marks;
     for (auto it = drawOrder.rbegin(); it != drawOrder.rend(); ++it) {
         UINode& node = **it;
@@ -116,6 +119,7 @@ void UIContext::update() {
         if (!node.primitive.visible) {
             node.dirty = false;
         } else if (selected) {
+            if (framePressed && !State.mousePressed) node.pressTakenAbove();
             node.update();
             if (node.dirty) {
                 if (paintsNothing(node)) {

@@ -70,7 +70,11 @@ std::string ResolveLocalResourcePath(const std::string& path) {
 
     const fs::path requested(path);
     if (IsRegularFile(requested)) {
-        std::string direct = NormalisedWithForwardSlashes(requested);
+        // Absolute, so the file is still found after the working directory
+        // changes (fonts are opened lazily, long after they were resolved).
+        std::error_code error;
+        const fs::path absolute = fs::absolute(requested, error);
+        std::string direct = NormalisedWithForwardSlashes(error ? requested : absolute);
         if (!direct.empty()) return direct;
     }
 

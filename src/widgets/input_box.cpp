@@ -29,9 +29,12 @@ constexpr int kShortcutGuardFrames = 2;
 enum ShortcutSlot { kSelectAll, kCopy, kCut, kPaste, kUndo, kRedo, kShortcutCount };
 constexpr int kShortcutKeys[kShortcutCount] = {Key::A, Key::C, Key::X, Key::V, Key::Z, Key::Y};
 
-float CharWidth(const std::string& text, int begin, int end, float scale) {
-    if (end - begin == 1 && text[begin] == ' ') return kSpaceWidthFactor * 24.0f * scale;
-    return Renderer::MeasureTextWidth(text.substr(static_cast<std::size_t>(begin), end - begin), scale);
+// Long lines are drawn only where they can be seen; shorter ones whole.
+constexpr int kClipLineBytes = 256;
+
+float CharWidth(const std::string& character, float scale) {
+    if (character == " ") return kSpaceWidthFactor * 24.0f * scale;
+    return Renderer::MeasureTextWidth(character, scale);
 }
 
 bool KeyDownOrPressed(int key) { return State.keys[key] || State.keysPressed[key]; }
@@ -40,7 +43,7 @@ bool KeyDownOrPressed(int key) { return State.keys[key] || State.keysPressed[key
 
 // ---- builder and defaults ----
 
-InputBoxNode::InputBoxNode(std::string id) : UINode(std::move(id)) {}
+InputBoxNode::InputBoxNode(std::string id) : UINode(std::move(id)), measure_(CharWidth) {}
 
 void InputBoxNode::resetDefaults() {
     primitive = UIPrimitive{};
@@ -58,13 +61,15 @@ bool InputBoxNode::isMultiline() const { return multiline || primitive.height >=
 // ---- measuring and text geometry ----
 
 float InputBoxNode::measureWidth(int begin, int end, float scale) const {
-    return TextEdit::MeasureRun(text, begin, end,
-                                [scale](const std::string& s, int b, int e) { return CharWidth(s, b, e, scale); });
+    if (scale == textScale()) return syncedMeasure().width(begin, end);
+    return TextEdit::MeasureRun(text, begin, end, [scale](const std::string& s, int b, int e) {
+        return CharWidth(s.substr(static_cast<std::size_t>(b), e - b), scale);
+    });
 }
 
-TextEdit::CharWidthFn InputBoxNode::charWidthFn() const {
-    const float scale = textScale();
-    return [scale](const std::string& s, int b, int e) { return CharWidth(s, b, e, scale); };
+TextEdit::TextMeasure& InputBoxNode::syncedMeasure() const {
+    measure_.sync(text, textScale());
+    return measure_;
 }
 
 InputBoxNode::TextGeometry InputBoxNode::geometry() const {
@@ -91,9 +96,10 @@ int InputBoxNode::lineIndexAt(int offset) const {
 }
 
 int InputBoxNode::hitTestCursor(float x, float y) const {
+    syncedMeasure();
     const TextGeometry g = geometry();
     const float a = x - g.left;
-    if (!isMultiline()) return TextEdit::OffsetAtX(text, 0, static_cast<int>(text.size()), a + scrollX, charWidthFn());
+    if (!isMultiline()) return offsetAtX(0, static_cast<int>(text.size()), a + scrollX);
 
     const std::vector<int> starts = lineStarts();
     const int lastLine = static_cast<int>(starts.size()) - 1;
@@ -102,7 +108,7 @@ int InputBoxNode::hitTestCursor(float x, float y) const {
     if (row >= static_cast<float>(lastLine)) line = lastLine;
     else if (row > 0.0f) line = static_cast<int>(row);
     const int begin = starts[line];
-    return TextEdit::OffsetAtX(text, begin, TextEdit::LineEndAt(text, begin), a, charWidthFn());
+    return offsetAtX(begin, TextEdit::LineEndAt(text, begin), a);
 }
 
 void InputBoxNode::syncSingleLineScroll() {
@@ -110,6 +116,7 @@ void InputBoxNode::syncSingleLineScroll() {
         scrollX = 0.0f;
         return;
     }
+    syncedMeasure();
     const RectFrame frame = PrimitiveFrame(primitive);
     const int caret = TextEdit::ClampToCharBoundary(text, cursor);
     const float beforeCaret = widthBetween(0, caret);
@@ -167,7 +174,15 @@ void InputBoxNode::eraseSelection() {
     text.erase(static_cast<std::size_t>(start), static_cast<std::size_t>(selectionEnd() - start));
     cursor = start;
     collapseSelection();
+    textChanged();
     preferredX = -1.0f;
+}
+
+// Removing or inserting bytes can join invalid bytes on both sides into one
+// well-formed character; an offset inside it moves back to its start.
+void InputBoxNode::textChanged() {
+    syncedMeasure();
+    clampOffsets();
 }
 
 void InputBoxNode::insertAtCursor(const std::string& s) {
@@ -183,6 +198,7 @@ void InputBoxNode::insertAtCursor(const std::string& s) {
     if (isMultiline() && available > 24.0f) TextEdit::WrapCursorLine(text, cursor, available, charWidthFn());
 
     collapseSelection();
+    textChanged();
     preferredX = -1.0f;
 }
 
@@ -198,28 +214,28 @@ void InputBoxNode::moveCaret(int position, bool extend) {
 
 void InputBoxNode::moveCursorVertical(int direction, bool extend) {
     if (!isMultiline()) return;
+    syncedMeasure();
     const std::vector<int> starts = lineStarts();
     const int caret = TextEdit::ClampToCharBoundary(text, cursor);
     const int line = lineIndexAt(caret);
     if (preferredX < 0.0f) preferredX = widthBetween(starts[line], caret);
     const int target = std::clamp(line + direction, 0, static_cast<int>(starts.size()) - 1);
     const int begin = starts[target];
-    moveCaret(TextEdit::OffsetAtX(text, begin, TextEdit::LineEndAt(text, begin), preferredX, charWidthFn()), extend);
+    moveCaret(offsetAtX(begin, TextEdit::LineEndAt(text, begin), preferredX), extend);
 }
 
 // ---- undo history ----
 
-InputBoxNode::UndoState InputBoxNode::currentState() const {
-    return UndoState{text, cursor, selectionAnchor, selectionHead};
-}
+InputBoxNode::UndoState InputBoxNode::currentCaret() const { return UndoState{{}, cursor, selectionAnchor, selectionHead}; }
 
-void InputBoxNode::pushUndoState() { TextEdit::PushUndoEntry(undoStack, undoIndex, currentState()); }
+void InputBoxNode::pushUndoState() { undoHistory.push(text, currentCaret()); }
 
 bool InputBoxNode::restoreUndoState(int delta) {
-    const UndoState* entry = TextEdit::StepUndoIndex(undoStack, undoIndex, currentState(), delta);
+    const UndoState* entry = undoHistory.step(text, currentCaret(), delta);
     if (!entry) return false;
     const bool textChanged = entry->text != text;
     text = entry->text;
+    syncedMeasure();
     cursor = TextEdit::ClampToCharBoundary(text, entry->cursor);
     selectionAnchor = TextEdit::ClampToCharBoundary(text, entry->selectionAnchor);
     selectionHead = TextEdit::ClampToCharBoundary(text, entry->selectionHead);
@@ -252,15 +268,12 @@ void InputBoxNode::animateProgress(float& progress, float target) {
 }
 
 void InputBoxNode::update() {
+    syncedMeasure();  // the declaration may have changed the text
     clampOffsets();
     clampSingleLineScroll();
-    if (undoStack.empty()) pushUndoState();
+    if (undoHistory.empty()) pushUndoState();
 
-    if (!primitive.enabled && focused) {
-        focused = false;
-        collapseSelection();
-        repaint();
-    }
+    if (!primitive.enabled) loseFocus();
 
     const bool hovered = primitive.enabled && (!State.inputBlocked || primitive.layer == RenderLayer::Popup) &&
                          PrimitiveContains(primitive, State.mouseX, State.mouseY);
@@ -293,6 +306,18 @@ void InputBoxNode::update() {
         syncSingleLineScroll();
     }
 }
+
+void InputBoxNode::loseFocus() {
+    if (!focused) return;
+    focused = false;
+    dragging = false;
+    collapseSelection();
+    repaint();
+}
+
+// The press went to a widget above this box (a checkbox, a switch): it is a
+// press outside the box all the same.
+void InputBoxNode::pressTakenAbove() { loseFocus(); }
 
 void InputBoxNode::startDrag() {
     cursor = selectionAnchor = selectionHead = dragAnchor = hitTestCursor(State.mouseX, State.mouseY);
@@ -441,6 +466,7 @@ bool InputBoxNode::handleDeletion() {
             text.erase(static_cast<std::size_t>(start), static_cast<std::size_t>(cursor - start));
             cursor = start;
             collapseSelection();
+            textChanged();
             preferredX = -1.0f;
             edited = true;
         }
@@ -454,6 +480,7 @@ bool InputBoxNode::handleDeletion() {
             // The caret stays where it is, and so does the column kept for Up and Down.
             text.erase(static_cast<std::size_t>(cursor), static_cast<std::size_t>(end - cursor));
             collapseSelection();
+            textChanged();
             edited = true;
         }
     }
@@ -483,6 +510,7 @@ bool InputBoxNode::handleTypedText(bool ctrl) {
 // ---- drawing ----
 
 void InputBoxNode::draw() {
+    syncedMeasure();
     const Theme& theme = *CurrentTheme;
     const float opacity = primitive.opacity;
     const float radius = primitive.rounding > 0.0f ? primitive.rounding : 6.0f;
@@ -517,6 +545,38 @@ void InputBoxNode::draw() {
     if (focused && caretVisible) drawCaret(g);
 }
 
+RectFrame InputBoxNode::visibleRegion() const {
+    if (primitive.blur > 0.0f || !usesCachedSurface()) return RectFrame{0.0f, 0.0f, State.screenWidth, State.screenHeight};
+    return paintBounds();
+}
+
+bool InputBoxNode::lineVisible(float baseline, const RectFrame& visible) const {
+    const float top = baseline - 2.0f * fontSize;
+    const float bottom = baseline + fontSize;
+    return bottom >= visible.y && top <= visible.y + visible.height;
+}
+
+std::pair<int, int> InputBoxNode::visibleRange(int begin, int end, float left, const RectFrame& visible) const {
+    if (end - begin <= kClipLineBytes) return {begin, end};
+    // A margin of two font sizes keeps glyphs that overhang their advance.
+    const float margin = 2.0f * fontSize;
+    const int first = TextEdit::PrevCharBoundary(text, offsetAtX(begin, end, visible.x - left - margin));
+    const int last = TextEdit::NextCharBoundary(text, offsetAtX(begin, end, visible.x + visible.width - left + margin));
+    return {std::max(first, begin), std::min(last, end)};
+}
+
+void InputBoxNode::forEachLineAbove(const TextGeometry& g, const RectFrame& visible,
+                                    const std::function<void(int, int, float)>& visit) const {
+    const int length = static_cast<int>(text.size());
+    const float bottom = visible.y + visible.height;
+    float baseline = g.firstBaseline;
+    for (int lineStart = 0; lineStart <= length && baseline - 2.0f * fontSize <= bottom; baseline += g.lineHeight) {
+        const int lineEnd = TextEdit::LineEndAt(text, lineStart);
+        visit(lineStart, lineEnd, baseline);
+        lineStart = lineEnd + 1;
+    }
+}
+
 void InputBoxNode::drawSelection(const TextGeometry& g) {
     const Theme& theme = *CurrentTheme;
     const Color color = ApplyOpacity(Color{theme.primary.r, theme.primary.g, theme.primary.b, 0.22f}, primitive.opacity);
@@ -524,15 +584,16 @@ void InputBoxNode::drawSelection(const TextGeometry& g) {
     const int start = selectionStart();
     const int end = selectionEnd();
     const int length = static_cast<int>(text.size());
+    const RectFrame visible = visibleRegion();
 
     // One line [lineStart, lineEnd) drawn from `x`; a selected line break
     // shows as a sliver so selected empty lines stay visible.
     auto drawLinePart = [&](int lineStart, int lineEnd, int lineLimit, float x, float baseline) {
         const int from = std::max(start, lineStart);
         const int to = std::min(end, lineLimit);
-        if (from >= to) return;
-        const float x0 = x + widthBetween(lineStart, from);
-        const float x1 = x + widthBetween(lineStart, std::min(to, lineEnd));
+        if (from >= to || !lineVisible(baseline, visible)) return;
+        const float x0 = std::max(x + widthBetween(lineStart, from), visible.x - 1.0f);
+        const float x1 = std::min(x + widthBetween(lineStart, std::min(to, lineEnd)), visible.x + visible.width + 1.0f);
         Renderer::DrawRect(x0, baseline - fontSize, std::max(x1 - x0, 1.0f), height, color, 3.0f, 0.0f, 0.0f, 0.0f,
                            0.0f, Color{0, 0, 0, 0});
     };
@@ -541,12 +602,9 @@ void InputBoxNode::drawSelection(const TextGeometry& g) {
         drawLinePart(0, length, length, g.textX, g.firstBaseline);
         return;
     }
-    const std::vector<int> starts = lineStarts();
-    for (std::size_t line = 0; line < starts.size(); ++line) {
-        const int lineEnd = TextEdit::LineEndAt(text, starts[line]);
-        const int lineLimit = lineEnd < length ? lineEnd + 1 : lineEnd;
-        drawLinePart(starts[line], lineEnd, lineLimit, g.textX, g.firstBaseline + static_cast<float>(line) * g.lineHeight);
-    }
+    forEachLineAbove(g, visible, [&](int lineStart, int lineEnd, float baseline) {
+        drawLinePart(lineStart, lineEnd, lineEnd < length ? lineEnd + 1 : lineEnd, g.textX, baseline);
+    });
 }
 
 void InputBoxNode::drawText(const TextGeometry& g) {
@@ -560,18 +618,19 @@ void InputBoxNode::drawText(const TextGeometry& g) {
         return;
     }
     const Color color = ApplyOpacity(theme.text, primitive.opacity);
+    const RectFrame visible = visibleRegion();
+    auto drawLine = [&](int lineStart, int lineEnd, float baseline) {
+        if (lineEnd == lineStart || !lineVisible(baseline, visible)) return;
+        const auto [from, to] = visibleRange(lineStart, lineEnd, g.textX, visible);
+        if (from >= to) return;
+        Renderer::DrawTextStr(text.substr(static_cast<std::size_t>(from), to - from),
+                              g.textX + widthBetween(lineStart, from), baseline, color, scale, 0.0f, 0.0f, 0.0f, false);
+    };
     if (!isMultiline()) {
-        Renderer::DrawTextStr(text, g.textX, g.firstBaseline, color, scale, 0.0f, 0.0f, 0.0f, false);
+        drawLine(0, static_cast<int>(text.size()), g.firstBaseline);
         return;
     }
-    const std::vector<int> starts = lineStarts();
-    for (std::size_t line = 0; line < starts.size(); ++line) {
-        const int lineEnd = TextEdit::LineEndAt(text, starts[line]);
-        if (lineEnd == starts[line]) continue;
-        Renderer::DrawTextStr(text.substr(static_cast<std::size_t>(starts[line]), lineEnd - starts[line]), g.textX,
-                              g.firstBaseline + static_cast<float>(line) * g.lineHeight, color, scale, 0.0f, 0.0f,
-                              0.0f, false);
-    }
+    forEachLineAbove(g, visible, drawLine);
 }
 
 void InputBoxNode::drawCaret(const TextGeometry& g) {

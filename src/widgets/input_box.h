@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "widgets/node.h"
@@ -52,6 +53,7 @@ public:
     void update() override;
     void draw() override;
     void resetDefaults() override;
+    void pressTakenAbove() override;
 
     // ---- editing operations ----
     // Replaces the selection (or inserts at the caret), wraps the caret's line
@@ -86,8 +88,8 @@ public:
     float scrollX = 0.0f;
     bool shortcutKeysDown[6] = {};  // Ctrl + A, C, X, V, Z, Y
     int shortcutTextGuard = 0;
-    std::vector<UndoState> undoStack;
-    int undoIndex = -1;
+    // The edit history; only its current entry holds the whole text.
+    TextEdit::UndoHistory undoHistory;
 
 private:
     struct TextGeometry {
@@ -99,26 +101,46 @@ private:
     };
     TextGeometry geometry() const;
     float textScale() const { return fontSize / 24.0f; }
-    float widthBetween(int begin, int end) const { return measureWidth(begin, end, textScale()); }
-    TextEdit::CharWidthFn charWidthFn() const;
+    // The measure brought up to date with `text`; widthBetween, charWidthFn
+    // and offsetAtX assume it was synced since the text last changed.
+    TextEdit::TextMeasure& syncedMeasure() const;
+    float widthBetween(int begin, int end) const { return measure_.width(begin, end); }
+    TextEdit::CharWidthFn charWidthFn() const { return syncedMeasure().charWidthFn(); }
+    int offsetAtX(int begin, int end, float x) const { return measure_.offsetAtX(begin, end, x); }
+    // What of the node can be seen: its cached surface, or the window when
+    // it is drawn live. Only text there is drawn.
+    RectFrame visibleRegion() const;
+    bool lineVisible(float baseline, const RectFrame& visible) const;
+    // Calls `visit(lineStart, lineEnd, baseline)` for each line of a
+    // multi-line box from the first down to the last one above the bottom of
+    // `visible`.
+    void forEachLineAbove(const TextGeometry& g, const RectFrame& visible,
+                          const std::function<void(int, int, float)>& visit) const;
+    // The byte range of [begin, end) that can reach the visible region when
+    // drawn from x = `left` (always whole characters).
+    std::pair<int, int> visibleRange(int begin, int end, float left, const RectFrame& visible) const;
     int lineIndexAt(int offset) const;
 
     bool hasSelection() const { return selectionAnchor != selectionHead; }
     int selectionStart() const;
     int selectionEnd() const;
     std::string selectedText() const;
-    UndoState currentState() const;
+    // Cursor and selection ends, without the text.
+    UndoState currentCaret() const;
 
     // Sets `dirty`, invalidates the layer and keeps frames coming briefly.
     void repaint();
     void restartBlink();
     void clampOffsets();
+    // After every edit of `text`: the measure follows it, offsets stay on characters.
+    void textChanged();
     void clampSingleLineScroll();
     bool collapseSelection();
     void eraseSelection();
     // The one caret move rule: Shift (`extend`) grows the selection.
     void moveCaret(int position, bool extend);
     void startDrag();
+    void loseFocus();
     void animateProgress(float& progress, float target);
 
     // The steps of update(); the bool results report an edit.
@@ -132,6 +154,8 @@ private:
     // Inserts pasted or typed text with normalised line breaks (none in
     // single-line mode); false when nothing was left to insert.
     bool insertFiltered(std::string s);
+
+    mutable TextEdit::TextMeasure measure_;
 
     void drawSelection(const TextGeometry& g);
     void drawText(const TextGeometry& g);

@@ -93,6 +93,9 @@ public:
     virtual bool wantsContinuousUpdate() const { return false; }
     virtual bool usesCachedSurface() const { return true; }
     virtual bool blocksUnderlyingInput() const { return false; }
+    // Called before update() in a frame whose mouse press a node above
+    // consumed, so this node cannot see it: a focused node loses its focus.
+    virtual void pressTakenAbove() {}
     virtual const char* typeName() const = 0;
     virtual void update() = 0;
     virtual void draw() = 0;

@@ -115,3 +115,18 @@ def test_clicking_elsewhere_unfocuses_the_box(app, fresh):
     app.sync()
     assert changes(app, "first", fresh) == ["x"]
     assert changes(app, "second", fresh) == changes(app, "notes", fresh) == []
+
+
+@pytest.mark.parametrize("toggle", ["check", "switch"])
+def test_pressing_a_checkbox_or_switch_unfocuses_the_box(app, fresh, toggle):
+    """They consume the press, so the box never sees it; it is a press outside all the same."""
+    focus(app, GEOMETRY.FIRST)
+    app.type("a")
+    wait_text(app, "first", "a", fresh)
+    x, y, w, h = getattr(GEOMETRY, toggle.upper())
+    start = len(app.stdout)
+    app.click(x + w / 2, y + h / 2)
+    app.wait_line(lambda line: line.startswith(f"toggle {toggle} "), start=start)
+    app.type("bc")
+    app.sync()                                     # every typed key has been handled by now
+    assert changes(app, "first", start) == [], "typed text went on into the unfocused box"

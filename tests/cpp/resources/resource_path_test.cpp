@@ -44,12 +44,22 @@ TEST_F(ResourcePathTest, EmptyNameIsNotFound) {
     EXPECT_EQ(ResolveImagePath(""), "");
 }
 
-TEST_F(ResourcePathTest, FileUnderWorkingDirectoryIsReturnedNormalised) {
+TEST_F(ResourcePathTest, FileUnderWorkingDirectoryIsReturnedAbsoluteAndNormalised) {
     Touch("font/face.ttf");
     fs::current_path(root_);
-    EXPECT_EQ(ResolveLocalResourcePath("font/face.ttf"), "font/face.ttf");
-    EXPECT_EQ(ResolveLocalResourcePath("./font/../font/face.ttf"), "font/face.ttf");
-    EXPECT_EQ(ResolveImagePath("font/face.ttf"), "font/face.ttf");
+    const std::string expected = Root() + "/font/face.ttf";
+    EXPECT_EQ(ResolveLocalResourcePath("font/face.ttf"), expected);
+    EXPECT_EQ(ResolveLocalResourcePath("./font/../font/face.ttf"), expected);
+    EXPECT_EQ(ResolveImagePath("font/face.ttf"), expected);
+}
+
+TEST_F(ResourcePathTest, ADirectHitStillOpensAfterTheWorkingDirectoryChanges) {
+    Touch("font/face.ttf");
+    fs::current_path(root_);
+    const std::string found = ResolveLocalResourcePath("font/face.ttf");
+    fs::create_directories(root_ / "elsewhere");
+    fs::current_path(root_ / "elsewhere");
+    EXPECT_TRUE(fs::is_regular_file(found)) << found;
 }
 
 TEST_F(ResourcePathTest, FoundFromSubdirectoryThroughParentPrefixes) {
@@ -84,7 +94,7 @@ TEST_F(ResourcePathTest, BackslashesAreTurnedIntoForwardSlashes) {
     Touch("dir/a\\b.txt");
     fs::current_path(root_);
     const std::string found = ResolveLocalResourcePath("dir/a\\b.txt");
-    EXPECT_EQ(found, "dir/a/b.txt");
+    EXPECT_EQ(found, Root() + "/dir/a/b.txt");
     EXPECT_EQ(found.find('\\'), std::string::npos);
 }
 

@@ -24,7 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "context/ui_context.h"
 #include "widget_test_support.h"
+#include "widgets/checkbox.h"
+#include "widgets/switch.h"
 
 namespace KAVRYN {
 namespace {
@@ -419,7 +422,7 @@ TEST_F(InputBoxTest, OnlyTheLast160StatesCanBeRestored) {
     MakeBox(false);
     for (int i = 0; i < 200; ++i) Type(box, "a");
     ASSERT_EQ(box.text.size(), 200u);
-    EXPECT_EQ(box.undoStack.size(), 160u);
+    EXPECT_EQ(box.undoHistory.size(), 160u);
 
     int undone = 0;
     for (int i = 0; i < 250; ++i) {
@@ -429,7 +432,7 @@ TEST_F(InputBoxTest, OnlyTheLast160StatesCanBeRestored) {
     }
     EXPECT_EQ(undone, 159);
     EXPECT_EQ(box.text, std::string(41, 'a'));
-    EXPECT_EQ(box.undoIndex, 0);
+    EXPECT_EQ(box.undoHistory.index(), 0);
 
     for (int i = 0; i < 200; ++i) Ctrl(box, Key::Y);
     EXPECT_EQ(box.text, std::string(200, 'a'));
@@ -555,7 +558,7 @@ TEST_F(InputBoxTest, DeclaredTextIsResetByEveryBuildButTheHistoryRemains) {
     EXPECT_EQ(box.text, "abc");
     box.update();
     EXPECT_EQ(box.cursor, 3) << "the caret is clamped to the declared text";
-    EXPECT_EQ(box.undoStack[box.undoIndex].text, "abcd");
+    EXPECT_EQ(box.undoHistory.current()->text, "abcd");
     EXPECT_TRUE(box.focused) << "focus survives builds";
 
     box.contentSignature = kSignatureSeed;
@@ -607,6 +610,88 @@ TEST_F(InputBoxTest, FocusFollowsPressesAndDragSelects) {
     box.primitive.enabled = false;
     box.update();
     EXPECT_FALSE(box.focused) << "a disabled box loses focus";
+}
+
+// A stray continuation byte is a character of its own: a click after it puts
+// the caret at the end, Left steps over that byte alone, and typed text lands
+// where the caret is drawn.
+TEST_F(InputBoxTest, InvalidUtf8KeepsTheCaretOnCharacters) {
+    MakeBox(true, 220.0f, 120.0f);
+    Declare("\n\x94", 0);
+    box.update();
+    const float secondLine = kBoxY + 10.0f + 1.5f * std::max(1.35f * kFontSize, 8.0f + kFontSize);
+    PressAt(kBoxX + 200.0f, secondLine);
+    box.update();
+    Release();
+    box.update();
+    EXPECT_EQ(box.cursor, 2);
+    Tap(box, Key::Left);
+    EXPECT_EQ(box.cursor, 1) << "not back over the line break";
+    Type(box, "x");
+    EXPECT_EQ(box.text, "\nx\x94");
+    Tap(box, Key::Right);
+    Tap(box, Key::Backspace);
+    EXPECT_EQ(box.text, "\nx");
+
+    // Deleting the "a" joins the bytes around it into "é": the caret, which
+    // would now be inside it, moves to its start.
+    Declare("\xC3" "a\xA9", 2);
+    Tap(box, Key::Backspace);
+    EXPECT_EQ(box.text, "\xC3\xA9");
+    EXPECT_EQ(box.cursor, 0);
+    Declare("\xA9", 0);
+    Type(box, "\xC3");
+    EXPECT_EQ(box.text, "\xC3\xA9") << "a typed byte completes a character";
+    EXPECT_EQ(box.cursor, 0) << "at the start of the character it completed";
+}
+
+// Checkboxes and switches consume the press they take, so a box beneath them
+// in the dispatch order never sees it; the press still lies outside the box.
+TEST_F(InputBoxTest, PressingACheckboxOrSwitchUnfocusesTheBox) {
+    enum class Taker { Checkbox, Switch };
+    for (Taker taker : {Taker::Checkbox, Taker::Switch}) {
+        SCOPED_TRACE(taker == Taker::Checkbox ? "checkbox" : "switch");
+        UIContext context;
+        std::string reported;
+        bool toggled = false;
+        InputBoxNode* input = nullptr;
+        auto compose = [&] {
+            context.begin("");
+            input = &context.acquire<InputBoxNode>("input");
+            InputBoxNode::Builder(&context, *input).position(kBoxX, kBoxY).text("abc").onChange(
+                [&](const std::string& t) { reported = t; }).build();
+            if (taker == Taker::Checkbox) {
+                CheckboxNode& check = context.acquire<CheckboxNode>("check");
+                CheckboxNode::Builder(&context, check).position(kBoxX, 100).onChange([&](bool v) { toggled = v; }).build();
+            } else {
+                SwitchNode& toggle = context.acquire<SwitchNode>("toggle");
+                SwitchNode::Builder(&context, toggle).position(kBoxX, 100).onChange([&](bool v) { toggled = v; }).build();
+            }
+            context.end();
+        };
+        auto frame = [&] {
+            compose();
+            context.update();
+            State.clearFrameInput();
+        };
+        PressAt(kBoxX + 5.0f, kBoxY + 5.0f);
+        frame();
+        Release();
+        frame();
+        ASSERT_TRUE(input->focused);
+
+        PressAt(kBoxX + 8.0f, 108.0f);
+        frame();
+        Release();
+        frame();
+        EXPECT_TRUE(toggled) << "the toggle took the press";
+        EXPECT_FALSE(input->focused);
+
+        State.textInput = "typed";
+        frame();
+        EXPECT_EQ(input->text, "abc");
+        EXPECT_EQ(reported, "") << "no edit reached the box";
+    }
 }
 
 TEST_F(InputBoxTest, ClipboardRoundTripAndNoClipboardWithoutAWindow) {
@@ -694,6 +779,84 @@ TEST_F(InputBoxTest, DrawsSelectionCaretAndPlaceholder) {
     };
     EXPECT_TRUE(Testing::ColorNear(strongest("Hm", ""), theme.text, 0.06f));
     EXPECT_TRUE(Testing::ColorNear(strongest("", "Hm"), Mix(theme.surface, theme.text, 0.5f), 0.06f));
+}
+
+// How strongly each column of a region differs from `background`: the
+// strongest pixel of the column.
+std::vector<float> InkPerColumn(const std::vector<Color>& region, int width, const Color& background) {
+    std::vector<float> ink(static_cast<std::size_t>(width), 0.0f);
+    for (std::size_t i = 0; i < region.size(); ++i) {
+        float& column = ink[i % static_cast<std::size_t>(width)];
+        column = std::max(column, Testing::ColorDistance(region[i], background));
+    }
+    return ink;
+}
+
+// Columns with ink in `a` that have none in `b` within one column either side.
+int ColumnsInkedOnlyIn(const std::vector<float>& a, const std::vector<float>& b) {
+    int missing = 0;
+    for (std::size_t x = 0; x < a.size(); ++x) {
+        if (a[x] < 0.3f) continue;
+        const std::size_t from = x == 0 ? 0 : x - 1;
+        const std::size_t to = std::min(a.size() - 1, x + 1);
+        bool found = false;
+        for (std::size_t k = from; k <= to; ++k) found |= b[k] > 0.1f;
+        missing += found ? 0 : 1;
+    }
+    return missing;
+}
+
+// Long lines are drawn only where the box can show them: within the box the
+// same glyphs appear as when the whole text is drawn as one string (up to the
+// whole-pixel snap of where a drawn run starts).
+TEST_F(InputBoxTest, LongLinesDrawTheSamePixelsAsTheWholeText) {
+    const Theme& theme = *CurrentTheme;
+    std::string line;
+    for (int i = 0; line.size() < 3000; ++i) line += "word" + std::to_string(i) + " ";
+    struct Case {
+        const char* name;
+        bool multiline;
+        int caret;
+    } cases[] = {{"single-line scrolled to the end", false, static_cast<int>(line.size())},
+                 {"single-line scrolled to the middle", false, 1500},
+                 {"multi-line, lines longer than the box", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeBox(c.multiline, 220.0f, c.multiline ? 120.0f : 36.0f);
+        const std::string text = c.multiline ? line + "\n" + line + "\n" + line : line;
+        Declare(text, c.caret);
+        box.syncSingleLineScroll();
+        box.caretVisible = false;
+        const RectFrame frame = PrimitiveFrame(box.primitive);
+        const auto region = [&] {
+            return ReadRegion(static_cast<int>(frame.x) + 1, static_cast<int>(frame.y) + 3,
+                              static_cast<int>(frame.width) - 2, static_cast<int>(frame.height) - 4);
+        };
+        BeginFrame(theme.background);
+        box.draw();
+        const std::vector<Color> clipped = region();
+
+        // The same box without text, and the text drawn whole on top.
+        BeginFrame(theme.background);
+        box.text.clear();
+        box.draw();
+        const float textX = frame.x + 10.0f - box.scrollX;
+        const float lineHeight = std::max(1.35f * kFontSize, 8.0f + kFontSize);
+        const float firstBaseline =
+            c.multiline ? frame.y + 10.0f + kFontSize : frame.y + frame.height * 0.5f + 0.25f * kFontSize;
+        for (int row = 0; row < (c.multiline ? 3 : 1); ++row) {
+            Renderer::DrawTextStr(line, textX, firstBaseline + row * lineHeight, theme.text, kFontSize / 24.0f, 0.0f,
+                                  0.0f, 0.0f, false);
+        }
+        const std::vector<Color> whole = region();
+        const int width = static_cast<int>(frame.width) - 2;
+        const std::vector<float> clippedInk = InkPerColumn(clipped, width, theme.surface);
+        const std::vector<float> wholeInk = InkPerColumn(whole, width, theme.surface);
+        EXPECT_EQ(ColumnsInkedOnlyIn(wholeInk, clippedInk), 0) << "glyphs missing";
+        EXPECT_EQ(ColumnsInkedOnlyIn(clippedInk, wholeInk), 0) << "glyphs that the whole text does not have there";
+        EXPECT_GT(std::count_if(clippedInk.begin(), clippedInk.end(), [](float ink) { return ink > 0.3f; }), width / 3)
+            << "the box is full of text";
+    }
 }
 
 // ---- randomised editing ----
@@ -787,17 +950,17 @@ TEST_P(RandomEditing, OffsetsStayOnCharactersAndUndoRedoRoundTrips) {
         }
         default: {
             // Undo then redo must come back to the same state.
-            if (box.undoIndex <= 0) break;
+            if (box.undoHistory.index() <= 0) break;
             log("undo+redo");
             const std::string text = box.text;
-            const int index = box.undoIndex;
+            const int index = box.undoHistory.index();
+            const InputBoxNode::UndoState entry = *box.undoHistory.current();
             Ctrl(box, Key::Z);
-            ASSERT_EQ(box.undoIndex, index - 1) << history();
-            ASSERT_EQ(box.text, box.undoStack[index - 1].text) << history();
+            ASSERT_EQ(box.undoHistory.index(), index - 1) << history();
+            ASSERT_EQ(box.text, box.undoHistory.current()->text) << history();
             Ctrl(box, Key::Y);
-            ASSERT_EQ(box.undoIndex, index) << history();
+            ASSERT_EQ(box.undoHistory.index(), index) << history();
             ASSERT_EQ(box.text, text) << history();
-            const InputBoxNode::UndoState& entry = box.undoStack[index];
             ASSERT_EQ(box.cursor, entry.cursor) << history();
             ASSERT_EQ(box.selectionAnchor, entry.selectionAnchor) << history();
             ASSERT_EQ(box.selectionHead, entry.selectionHead) << history();
@@ -817,10 +980,10 @@ TEST_P(RandomEditing, OffsetsStayOnCharactersAndUndoRedoRoundTrips) {
         ASSERT_TRUE(IsValidUtf8(text)) << "step " << step << ", " << history();
         if (!multiline) ASSERT_EQ(text.find('\n'), std::string::npos) << history();
         ASSERT_EQ(text.find('\r'), std::string::npos) << history();
-        ASSERT_LE(box.undoStack.size(), 160u);
-        ASSERT_GE(box.undoIndex, 0);
-        ASSERT_LT(box.undoIndex, static_cast<int>(box.undoStack.size()));
-        ASSERT_EQ(box.undoStack[box.undoIndex].text, text) << "the history holds the current text; " << history();
+        ASSERT_LE(box.undoHistory.size(), 160u);
+        ASSERT_GE(box.undoHistory.index(), 0);
+        ASSERT_LT(box.undoHistory.index(), static_cast<int>(box.undoHistory.size()));
+        ASSERT_EQ(box.undoHistory.current()->text, text) << "the history holds the current text; " << history();
         ++checkedSteps;
         longest = std::max(longest, text.size());
         if (text.size() > 400) {  // keep the run quick
