@@ -12,6 +12,7 @@
 
 #include "bindings/bindings.h"
 #include "bindings/callbacks.h"
+#include "bindings/common_params.h"
 #include "bindings/context_handle.h"
 #include "bindings/props.h"
 #include "context/ui_context.h"
@@ -26,22 +27,6 @@
 #include "widgets/switch.h"
 
 namespace py = pybind11;
-
-// The fifteen common properties, in their order, as C++ parameters, as
-// arguments and as pybind11 keyword declarations (all default to None).
-#define KAVRYN_COMMON_PARAMS                                                                                       \
-    const py::object &position, const py::object &size, const py::object &background, const py::object &rounding, \
-        const py::object &border, const py::object &shadow, const py::object &opacity, const py::object &visible,  \
-        const py::object &enabled, const py::object &flex, const py::object &margin, const py::object &anchor,     \
-        const py::object &z_index, const py::object &layer, const py::object &blur
-#define KAVRYN_COMMON_ARGS \
-    position, size, background, rounding, border, shadow, opacity, visible, enabled, flex, margin, anchor, z_index, layer, blur
-#define KAVRYN_COMMON_PY_ARGS                                                                                       \
-    py::arg("position") = py::none(), py::arg("size") = py::none(), py::arg("background") = py::none(),            \
-        py::arg("rounding") = py::none(), py::arg("border") = py::none(), py::arg("shadow") = py::none(),          \
-        py::arg("opacity") = py::none(), py::arg("visible") = py::none(), py::arg("enabled") = py::none(),         \
-        py::arg("flex") = py::none(), py::arg("margin") = py::none(), py::arg("anchor") = py::none(),              \
-        py::arg("z_index") = py::none(), py::arg("layer") = py::none(), py::arg("blur") = py::none()
 
 namespace KAVRYN {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "context/ui_context.h"
 #include "input/state.h"
+#include "renderer/clip.h"
 #include "renderer/renderer.h"
 
 namespace KAVRYN {
@@ -97,6 +98,7 @@ void UIContext::update() {
     // Every frame remembers the node under the pointer, not only pointer-only
     // ones: a button hovered during a click or an animation must still see the
     // pointer leave it in the next pointer-only frame, or it stays highlighted.
+    routeWheel();
     pointerTargets.clear();
     UINode* hit = findPointerHit();
     if (pointerOnly) {
@@ -146,17 +148,22 @@ void UIContext::draw() {
     ensureDrawOrder();
     for (UINode* node : drawOrder) {
         if (!node->primitive.visible) continue;
-        if (node->primitive.blur > 0.0f || !node->usesCachedSurface()) {
-            node->draw();
-        } else {
-            const RectFrame bounds = node->paintBounds();
-            if (bounds.width > 0.0f && bounds.height > 0.0f) {
-                Renderer::DrawCachedSurface(node->id, bounds, node->dirty, [node] { node->draw(); });
-            } else {
-                Renderer::ReleaseCachedSurface(node->id);
-            }
-        }
+        drawClipped(*node);
         node->dirty = false;
+    }
+    Renderer::ClearClip();
+}
+
+void UIContext::drawNode(UINode& node) {
+    if (node.primitive.blur > 0.0f || !node.usesCachedSurface()) {
+        node.draw();
+        return;
+    }
+    const RectFrame bounds = node.paintBounds();
+    if (bounds.width > 0.0f && bounds.height > 0.0f) {
+        Renderer::DrawCachedSurface(node.id, bounds, node.dirty, [&node] { node.draw(); });
+    } else {
+        Renderer::ReleaseCachedSurface(node.id);
     }
 }
 

@@ -48,6 +48,9 @@ void UIContext::begin(const std::string& page) {
     returningNodes.clear();
     layoutStates.clear();
     layoutStack.clear();
+    scrollRecords.clear();
+    openScrolls.clear();
+    layoutClip = ClipShape{};
     structureChanged = false;
     recomposePending = false;
 }

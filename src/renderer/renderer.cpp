@@ -9,6 +9,7 @@
 #include "input/state.h"
 #include "renderer/embedded_shaders.h"
 #include "renderer/geometry.h"
+#include "renderer/picture_internal.h"
 #include "renderer/renderer_internal.h"
 #include "renderer/text_internal.h"
 
@@ -382,6 +383,7 @@ void Init() {
 
 void Shutdown() {
     ShutdownText();
+    ShutdownPictures();
     ReleaseAllCachedSurfaces();
 
     DeleteVertexArray(VAO, VBO);
@@ -403,7 +405,7 @@ void Shutdown() {
 }
 
 void BeginFrame() {
-    glDisable(GL_SCISSOR_TEST);
+    ApplyClipToCurrentTarget();
     float projection[16];
     CurrentProjectionMatrix(projection);
 

@@ -46,6 +46,7 @@ public:
     void update() override;
     void draw() override;
     void resetDefaults() override;
+    bool focusedCaretBounds(RectFrame& out) const override;
 
     // ---- editing operations ----
     // Replaces the selection (or inserts at the caret), wraps the caret's line
@@ -136,6 +137,7 @@ private:
     void drawSelection(const TextGeometry& g);
     void drawText(const TextGeometry& g);
     void drawCaret(const TextGeometry& g);
+    RectFrame caretRect(const TextGeometry& g) const;
 };
 
 }  // namespace KAVRYN

@@ -1,0 +1,164 @@
+// Clip geometry and the window clip: a scissor rectangle, and for rounded
+// corners a stencil mask written once per frame and shape.
+#include "renderer/clip.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "input/state.h"
+#include "renderer/picture_internal.h"
+#include "renderer/renderer_internal.h"
+
+namespace KAVRYN {
+
+namespace {
+
+RectFrame IntersectRects(const RectFrame& a, const RectFrame& b) {
+    const float left = std::max(a.x, b.x), top = std::max(a.y, b.y);
+    const float right = std::min(a.x + a.width, b.x + b.width);
+    const float bottom = std::min(a.y + a.height, b.y + b.height);
+    return {left, top, std::max(right - left, 0.0f), std::max(bottom - top, 0.0f)};
+}
+
+bool InsideRoundedRect(const RectFrame& r, float rounding, float x, float y) {
+    if (x < r.x || y < r.y || x > r.x + r.width || y > r.y + r.height) return false;
+    const float radius = std::clamp(rounding, 0.0f, 0.5f * std::min(r.width, r.height));
+    // Distance past the corner circle's centre, per axis (0 outside the corners).
+    const float dx = std::max({r.x + radius - x, x - (r.x + r.width - radius), 0.0f});
+    const float dy = std::max({r.y + radius - y, y - (r.y + r.height - radius), 0.0f});
+    return dx * dx + dy * dy <= radius * radius;
+}
+
+bool Near(float a, float b, float eps) { return std::fabs(a - b) <= eps; }
+
+bool RectEquals(const RectFrame& a, const RectFrame& b, float eps) {
+    return Near(a.x, b.x, eps) && Near(a.y, b.y, eps) && Near(a.width, b.width, eps) &&
+           Near(a.height, b.height, eps);
+}
+
+// ---- window clip state ----
+ClipShape CurrentClip;          // what SetClip asked for
+ClipShape StencilClip;          // the clip whose rounded shape the window's stencil holds
+bool StencilValid = false;
+int WindowStencilBits = -1;     // queried once per context
+
+bool WindowHasStencil() {
+    if (WindowStencilBits < 0) {
+        GLint bits = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
+                                              &bits);
+        WindowStencilBits = bits;
+    }
+    return WindowStencilBits > 0;
+}
+
+void SetScissor(const RectFrame& r) {
+    const float sx = State.dpiScaleX, sy = State.dpiScaleY;
+    const int left = static_cast<int>(std::lround(r.x * sx));
+    const int right = static_cast<int>(std::lround((r.x + r.width) * sx));
+    const int top = static_cast<int>(std::lround(r.y * sy));
+    const int bottom = static_cast<int>(std::lround((r.y + r.height) * sy));
+    const int framebufferHeight = static_cast<int>(State.framebufferHeight);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(left, framebufferHeight - bottom, std::max(right - left, 0), std::max(bottom - top, 0));
+}
+
+// Marks the rounded shape in the stencil (inside the scissor only) with 1.
+void WriteStencilMask(const ClipShape& clip) {
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    DrawPictureQuad(clip.rect, clip.rounded, clip.rounding, 0, clip.rounded, 1.0f);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilMask(0x00);
+}
+
+void DisableClipping() {
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+}
+
+}  // namespace
+
+ClipShape IntersectClip(const ClipShape& outer, const RectFrame& frame, float rounding) {
+    ClipShape clip;
+    clip.active = true;
+    clip.rect = outer.active ? IntersectRects(outer.rect, frame) : frame;
+    if (rounding > 0.0f) {
+        clip.rounded = frame;
+        clip.rounding = rounding;
+    } else if (outer.active) {
+        clip.rounded = outer.rounded;
+        clip.rounding = outer.rounding;
+    }
+    return clip;
+}
+
+bool ClipContains(const ClipShape& clip, float x, float y) {
+    if (!clip.active) return true;
+    const RectFrame& r = clip.rect;
+    if (x < r.x || y < r.y || x > r.x + r.width || y > r.y + r.height) return false;
+    return clip.rounding <= 0.0f || InsideRoundedRect(clip.rounded, clip.rounding, x, y);
+}
+
+bool ClipOverlaps(const ClipShape& clip, const RectFrame& bounds) {
+    if (!clip.active) return true;
+    const RectFrame overlap = IntersectRects(clip.rect, bounds);
+    return overlap.width > 0.0f && overlap.height > 0.0f;
+}
+
+bool ClipEquals(const ClipShape& a, const ClipShape& b, float eps) {
+    if (a.active != b.active) return false;
+    if (!a.active) return true;
+    return RectEquals(a.rect, b.rect, eps) && RectEquals(a.rounded, b.rounded, eps) &&
+           Near(a.rounding, b.rounding, eps);
+}
+
+void ApplyClipToCurrentTarget() {
+    if (!CurrentClip.active || ActiveCustomSurface) {
+        DisableClipping();
+        return;
+    }
+    SetScissor(CurrentClip.rect);
+    if (CurrentClip.rounding <= 0.0f || !WindowHasStencil()) {
+        glDisable(GL_STENCIL_TEST);
+        return;
+    }
+    if (!StencilValid || !ClipEquals(StencilClip, CurrentClip, 1e-4f)) {
+        WriteStencilMask(CurrentClip);
+        StencilClip = CurrentClip;
+        StencilValid = true;
+    }
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+}
+
+void ShutdownClip() {
+    CurrentClip = StencilClip = ClipShape{};
+    StencilValid = false;
+    WindowStencilBits = -1;
+}
+
+namespace Renderer {
+
+void SetClip(const ClipShape& clip) {
+    if (ClipEquals(clip, CurrentClip, 1e-4f)) return;
+    CurrentClip = clip;
+    ApplyClipToCurrentTarget();
+}
+
+void ClearClip() {
+    // The window's stencil does not survive a buffer swap reliably, so the
+    // next frame writes it again.
+    StencilValid = false;
+    CurrentClip = ClipShape{};
+    ApplyClipToCurrentTarget();
+}
+
+}  // namespace Renderer
+}  // namespace KAVRYN
