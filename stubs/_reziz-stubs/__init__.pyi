@@ -2,13 +2,31 @@
 # the full stub of the module.
 import os
 from collections.abc import Buffer, Callable
-from typing import Literal
+from typing import Literal, TypedDict, Unpack
 
 _Number = float | int
 _Pair = tuple[_Number, _Number]
 _ColorLike = Color | tuple[_Number, _Number, _Number] | tuple[_Number, _Number, _Number, _Number]
 _Sides = _Number | tuple[_Number, _Number] | tuple[_Number, _Number, _Number, _Number]
 _Shadow = tuple[_Number, _Number, _ColorLike] | tuple[_Number, _Number, _Number, _ColorLike]
+
+class _CommonProps(TypedDict, total=False):
+    """The fifteen common properties every component method takes."""
+    position: _Pair | None
+    size: _Pair | None
+    background: _ColorLike | None
+    rounding: _Number | None
+    border: tuple[_Number, _ColorLike] | None
+    shadow: _Shadow | None
+    opacity: _Number | None
+    visible: bool | None
+    enabled: bool | None
+    flex: _Number | None
+    margin: _Sides | None
+    anchor: Anchor | None
+    z_index: int | None
+    layer: RenderLayer | None
+    blur: _Number | None
 
 class UIContext:
     def scroll(
@@ -20,21 +38,7 @@ class UIContext:
         gap: _Number | None = None,
         padding: _Sides | None = None,
         on_scroll: Callable[[tuple[float, float]], object] | None = None,
-        position: _Pair | None = None,
-        size: _Pair | None = None,
-        background: _ColorLike | None = None,
-        rounding: _Number | None = None,
-        border: tuple[_Number, _ColorLike] | None = None,
-        shadow: _Shadow | None = None,
-        opacity: _Number | None = None,
-        visible: bool | None = None,
-        enabled: bool | None = None,
-        flex: _Number | None = None,
-        margin: _Sides | None = None,
-        anchor: Anchor | None = None,
-        z_index: int | None = None,
-        layer: RenderLayer | None = None,
-        blur: _Number | None = None,
+        **props: Unpack[_CommonProps],
     ) -> None:
         """A clipped viewport whose content, declared by ``content`` (a column, or a row with
         ``direction=FlexDirection.Row``), may be larger than it. The wheel, the scrollbar and the
@@ -52,21 +56,7 @@ class UIContext:
         source: str | bytes | os.PathLike[str] | Buffer,
         fit: Literal["contain", "cover", "fill", "none"] | None = None,
         version: int | None = None,
-        position: _Pair | None = None,
-        size: _Pair | None = None,
-        background: _ColorLike | None = None,
-        rounding: _Number | None = None,
-        border: tuple[_Number, _ColorLike] | None = None,
-        shadow: _Shadow | None = None,
-        opacity: _Number | None = None,
-        visible: bool | None = None,
-        enabled: bool | None = None,
-        flex: _Number | None = None,
-        margin: _Sides | None = None,
-        anchor: Anchor | None = None,
-        z_index: int | None = None,
-        layer: RenderLayer | None = None,
-        blur: _Number | None = None,
+        **props: Unpack[_CommonProps],
     ) -> None:
         """A picture from an image file (PNG, JPEG, SVG; found by the resource search) or from an
         object with the buffer protocol holding height x width x 3 or 4 uint8 pixels. ``fit``
