@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <string>
 
 #include "context/ui_context.h"
@@ -127,6 +128,35 @@ TEST_F(ScrollAreaPixelTest, OffsetMovesTheContentUpByItsAmount) {
         // Red starts 50 further down, seen only inside the viewport (y < 140).
         EXPECT_TRUE(near(100, boundary + 51, boundary + 51 < 140 ? kRed : background()));
     }
+}
+
+TEST_F(ScrollAreaPixelTest, ARowAreaScrollsSideways) {
+    const auto declare = [&] {
+        ScrollAreaNode& area = context.acquire<ScrollAreaNode>("row_area");
+        ScrollAreaNode::Builder(&context, area)
+            .position(kArea.x, kArea.y)
+            .size(kArea.width, kArea.height)
+            .direction(FlexDirection::Row)
+            .build();
+        UIContext::LayoutState* layout = context.beginScrollContent(area, area.scroll);
+        for (const auto& [id, color] : {std::pair{"left", kGreen}, {"middle", kBlue}, {"right", kRed}}) {
+            PanelNode& node = context.acquire<PanelNode>(id);
+            PanelBuilder(&context, node).size(80, 80).background(color).build();
+        }
+        context.endScrollContent(layout);
+        return &area;
+    };
+    ScrollAreaNode* area = nullptr;
+    frame([&] { area = declare(); });
+    EXPECT_FLOAT_EQ(area->scroll.contentWidth, 240.0f);
+    EXPECT_FLOAT_EQ(area->scroll.viewport.height, kArea.height - area->scroll.barThickness) << "the bar is below";
+    area->scroll.offset = area->scroll.target = {30.0f, 0.0f};
+    frame([&] { area = declare(); });
+    // Green ends at 50 + 80 - 30 = 100, blue at 180; the viewport ends at 170.
+    EXPECT_TRUE(near(98, 60, kGreen));
+    EXPECT_TRUE(near(102, 60, kBlue));
+    EXPECT_TRUE(near(168, 60, kBlue));
+    EXPECT_TRUE(near(172, 60, background()));
 }
 
 TEST_F(ScrollAreaPixelTest, NodesScrolledOutOfViewCannotBeHit) {
