@@ -42,6 +42,10 @@ public:
 
     const char* typeName() const override { return TypeName; }
     bool wantsContinuousUpdate() const override;
+    // While the content moves the thumb changes every frame: painting the
+    // whole area into its (supersampled) surface each time would cost more
+    // than drawing it live, so it is cached only at rest.
+    bool usesCachedSurface() const override { return !wantsContinuousUpdate(); }
     void update() override;
     void draw() override;
     void resetDefaults() override;
