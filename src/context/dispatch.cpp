@@ -93,12 +93,12 @@ void UIContext::update() {
 
     const bool inputFrame = FrameHasActivity();
     const bool pointerOnly = !inputFrame && State.mouseMoved;
+    routeWheel();
 
     // The node hit last time runs once more so that it sees the pointer leave.
     // Every frame remembers the node under the pointer, not only pointer-only
     // ones: a button hovered during a click or an animation must still see the
     // pointer leave it in the next pointer-only frame, or it stays highlighted.
-    routeWheel();
     pointerTargets.clear();
     UINode* hit = findPointerHit();
     if (pointerOnly) {

@@ -75,8 +75,12 @@ bool UIContext::visibleRange(float extent, int count, int& first, int& last) {
     // Where the first item starts: after the items declared before it.
     const float start = contentMainExtent(content) + (content.items.empty() ? 0.0f : content.gap) -
                         (row ? content.paddingRight : content.paddingBottom);
-    first = std::clamp(static_cast<int>(std::floor((offset - start) / stride)), 0, count);
-    last = std::clamp(static_cast<int>(std::ceil((offset + view - start) / stride)), first, count);
+    // Clamped before the conversion: a tiny stride gives indices far beyond int.
+    const auto index = [count](double position) {
+        return static_cast<int>(std::clamp(position, 0.0, static_cast<double>(count)));
+    };
+    first = index(std::floor((static_cast<double>(offset) - start) / stride));
+    last = std::max(first, index(std::ceil((static_cast<double>(offset) + view - start) / stride)));
 
     if (first > 0) appendSpacer(content, static_cast<float>(first) * stride - content.gap);
     if (last < count) {
@@ -160,8 +164,10 @@ void UIContext::resolveScrollContent(ScrollRecord& record) {
     const RectFrame contentFrame{inner.x - SnapToDevicePixel(scroll.offset.x, State.dpiScaleX),
                                  inner.y - SnapToDevicePixel(scroll.offset.y, State.dpiScaleY), scroll.contentWidth,
                                  scroll.contentHeight};
+    // The content of a hidden area is neither drawn nor hit.
+    const RectFrame shown = p.visible ? inner : RectFrame{inner.x, inner.y, 0.0f, 0.0f};
     const ClipShape outer = layoutClip;
-    layoutClip = IntersectClip(p.clip, inner, std::max(p.rounding - inset, 0.0f));
+    layoutClip = IntersectClip(p.clip, shown, std::max(p.rounding - inset, 0.0f));
     resolveLayout(*record.content, contentFrame);
     layoutClip = outer;
 }

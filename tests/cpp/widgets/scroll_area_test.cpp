@@ -180,6 +180,19 @@ TEST_F(ScrollAreaPixelTest, NodesScrolledOutOfViewCannotBeHit) {
     EXPECT_FALSE(PrimitiveContains(first->primitive, 165, 50)) << "right of it";
 }
 
+TEST_F(ScrollAreaPixelTest, AHiddenAreaHidesItsContent) {
+    PanelNode* content = nullptr;
+    frame([&] {
+        ScrollAreaNode& area = context.acquire<ScrollAreaNode>("hidden");
+        ScrollAreaNode::Builder(&context, area).position(kArea.x, kArea.y).size(kArea.width, kArea.height).visible(false).build();
+        UIContext::LayoutState* layout = context.beginScrollContent(area, area.scroll);
+        content = &panel("inside_hidden", 50, kRed);
+        context.endScrollContent(layout);
+    });
+    EXPECT_TRUE(near(100, 60, background()));
+    EXPECT_FALSE(PrimitiveContains(content->primitive, 100, 60));
+}
+
 TEST_F(ScrollAreaPixelTest, VisibleRangeDeclaresOnlyTheRowsInViewAndKeepsTheListsLength) {
     // Rows 20 long with a gap of 5: row i starts at 25 i.
     struct Case {
