@@ -1,5 +1,5 @@
 """The KAV-RYN widget gallery: every widget, in rows and columns, on cards, with a
-dark/light theme switch in the header.
+dark/light theme switch in the header; scroll areas and pictures included.
 
     python examples/gallery.py                       # interactive; Escape closes it
     python examples/gallery.py --screenshot out.png  # save a picture and close
@@ -43,6 +43,10 @@ class Gallery:
         self.greeting = "Type a name and press Enter"
         self.notes = "Multi-line input:\nlines wrap as you type."
         self.status = "Ready. Escape closes the window."
+        self.settings_offset = (0.0, 0.0)
+        self.list_offset = (0.0, 0.0)
+        self.enabled_rows = {1, 4, 7}
+        self.picture = gradient_picture(96, 64)
 
     # ---- state changes ----
     def note(self, text):
@@ -86,6 +90,17 @@ class Gallery:
         self.greeting = f"Hello, {self.name.strip() or 'stranger'}!"
         self.note(self.greeting)
 
+    def scrolled(self, name):
+        def on_scroll(offset):
+            setattr(self, name, offset)
+        return on_scroll
+
+    def row_toggled(self, index):
+        def on_change(checked):
+            (self.enabled_rows.add if checked else self.enabled_rows.discard)(index)
+            self.note(f"Setting {index + 1}: {'on' if checked else 'off'}")
+        return on_change
+
     def set_notes(self, text):
         self.notes = text
 
@@ -107,11 +122,12 @@ class Gallery:
         top = margin + 48 + gap
         footer = 28
         area_h = frame.height - top - margin - footer - gap
-        cols, rows = 3, 2
+        cols, rows = 3, 3
         card_w = (width - gap * (cols - 1)) / cols
         card_h = (area_h - gap * (rows - 1)) / rows
         cards = [("Buttons", self.buttons), ("Slider and progress", self.values), ("Checkboxes and switches", self.toggles_card),
-                 ("Segmented control", self.segments), ("Text input", self.inputs), ("Panels and labels", self.panels)]
+                 ("Segmented control", self.segments), ("Text input", self.inputs), ("Panels and labels", self.panels),
+                 ("Scroll area", self.scrolling), ("10,000 rows", self.long_list), ("Images", self.images)]
         for i, (title, body) in enumerate(cards):
             x = margin + (i % cols) * (card_w + gap)
             y = top + (i // cols) * (card_h + gap)
@@ -121,6 +137,7 @@ class Gallery:
                   position=(margin + 4, frame.height - margin - footer + 6))
 
     def card(self, ctx, key, title, body, x, y, w, h):
+        self.card_h = h
         p = self.p
         ctx.panel(f"{key}_bg", position=(x, y), size=(w, h), rounding=14, background=p["card"],
                   border=(1, p["border"]),
@@ -204,6 +221,52 @@ class Gallery:
         ctx.label("p_colour", text="A label in the primary colour", font_size=15, color=p["primary"])
 
 
+    def scrolling(self, ctx, key, inner):
+        p = self.p
+
+        def rows():
+            for i in range(40):
+                ctx.checkbox(f"sc_row{i}", checked=i in self.enabled_rows, text=f"Setting {i + 1}", font_size=15,
+                             on_change=self.row_toggled(i), size=(20, 20), margin=(8, 0, 0, 0))
+        ctx.scroll("sc_area", rows, size=(inner, self.card_h - 72), gap=8, padding=(0, 8), rounding=10,
+                   background=p["background"], offset=self.settings_offset,
+                   on_scroll=self.scrolled("settings_offset"))
+
+    def long_list(self, ctx, key, inner):
+        p = self.p
+
+        def rows():
+            for i in ctx.visible_range(28, 10_000):
+                ctx.label(f"ll_row{i}", text=f"Row {i + 1:,} of 10,000", font_size=15,
+                          color=p["primary"] if i % 10 == 0 else None, size=(inner - 30, 28),
+                          margin=(10, 0, 0, 0))
+        ctx.scroll("ll_area", rows, size=(inner, self.card_h - 72), padding=(0, 6), rounding=10,
+                   background=p["background"],
+                   offset=self.list_offset, on_scroll=self.scrolled("list_offset"))
+
+    def images(self, ctx, key, inner):
+        p = self.p
+        side = min(self.card_h - 80, (inner - 24) / 3)
+
+        def pictures():
+            ctx.image("im_icon", "docs/icon.svg", size=(side, side))
+            ctx.image("im_cover", self.picture, fit="cover", size=(side, side), rounding=side / 2)
+            ctx.image("im_fill", self.picture, fit="fill", size=(side, side), rounding=12,
+                      border=(2, p["primary"]), shadow=(14, 4, p["shadow"]))
+        ctx.row(pictures, size=(inner, side + 8), gap=12, align_items=CrossAxisAlignment.Center)
+        ctx.label("im_caption", text="SVG file · buffer (cover) · buffer (fill)", font_size=14, color=p["muted"])
+
+
+def gradient_picture(width, height):
+    """An RGB picture made in Python: a height x width x 3 buffer of bytes (NumPy arrays work too)."""
+    pixels = bytearray(width * height * 3)
+    for y in range(height):
+        for x in range(width):
+            i = (y * width + x) * 3
+            pixels[i:i + 3] = bytes((40 + 200 * x // width, 90 + 120 * y // height, 230 - 150 * x // width))
+    return memoryview(pixels).cast("B", (height, width, 3))
+
+
 PERIODS = ["Day", "Week", "Month", "Year"]
 
 
@@ -217,7 +280,7 @@ def main():
     if args.light:
         gallery.set_theme(True)
 
-    return run_example(AppConfig(title=TITLE, width=1180, height=640), gallery.compose, args.screenshot)
+    return run_example(AppConfig(title=TITLE, width=1180, height=900), gallery.compose, args.screenshot)
 
 
 if __name__ == "__main__":

@@ -17,5 +17,7 @@ void bind_app(pybind11::module_& m);
 pybind11::class_<ContextHandle> bind_context(pybind11::module_& m);
 // The nine component methods of UIContext.
 void bind_components(pybind11::module_& m, pybind11::class_<ContextHandle>& context);
+// UIContext.scroll, visible_range and image.
+void bind_scroll_image(pybind11::class_<ContextHandle>& context);
 
 }  // namespace KAVRYN

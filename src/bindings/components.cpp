@@ -19,6 +19,7 @@
 
 #include "bindings/bindings.h"
 #include "bindings/callbacks.h"
+#include "bindings/common_params.h"
 #include "bindings/context_handle.h"
 #include "bindings/fast_call.h"
 #include "bindings/props.h"

@@ -8,6 +8,7 @@
 
 #include "context/ui_context.h"
 #include "input/state.h"
+#include "renderer/clip.h"
 #include "renderer/geometry.h"
 #include "renderer/renderer.h"
 
@@ -93,6 +94,7 @@ void UIContext::update() {
 
     const bool inputFrame = FrameHasActivity();
     const bool pointerOnly = !inputFrame && State.mouseMoved;
+    routeWheel();
 
     // The node hit last time runs once more so that it sees the pointer leave.
     // Every frame remembers the node under the pointer, not only pointer-only
@@ -208,12 +210,20 @@ void UIContext::render() {
 void UIContext::draw(const RectFrame* area) {
     ensureDrawOrder();
     surfaceRun.clear();
+    ClipShape runClip;
     auto drawRun = [this] {
         if (!surfaceRun.empty()) Renderer::DrawCachedSurfaces(surfaceRun);
         surfaceRun.clear();
     };
     for (UINode* node : drawOrder) {
         if (!node->primitive.visible) continue;
+        if (clippedAway(*node)) continue;
+        // A run of composites shares one clip: a new clip ends the run.
+        if (!ClipEquals(node->primitive.clip, runClip, 1e-4f)) {
+            drawRun();
+            runClip = node->primitive.clip;
+            Renderer::SetClip(runClip);
+        }
         if (drawsLive(*node)) {
             drawRun();
             node->draw();
@@ -228,6 +238,8 @@ void UIContext::draw(const RectFrame* area) {
         node->dirty = false;
     }
     drawRun();
+    Renderer::ClearClip();
+}
 }
 
 }  // namespace KAVRYN

@@ -80,6 +80,7 @@ void UIContext::finalizeBuild(UINode& node, const LayoutBuildInfo& info) {
         registerLayoutChild(node, info);
         return;
     }
+    node.primitive.clip = ClipShape{};
     node.commitPrimitive();  // absolutely placed: keeps the position and size its builder left
 }
 
@@ -193,7 +194,9 @@ void UIContext::applyResolvedFrame(UINode& node, const RectFrame& frame) {
     const RectFrame box = node.layoutBounds();
     p.x = frame.x - box.x;
     p.y = frame.y - box.y;
+    p.clip = layoutClip;
     node.commitPrimitive();
+    if (!scrollRecords.empty()) resolveScrollContentOf(node);
 }
 
 }  // namespace KAVRYN

@@ -51,6 +51,9 @@ void UIContext::begin(const std::string& page) {
     returningNodes.clear();
     layoutStates.clear();
     layoutStack.clear();
+    scrollRecords.clear();
+    openScrolls.clear();
+    layoutClip = ClipShape{};
     structureChanged = false;
     recomposePending = false;
     destroyRetiredNodes();

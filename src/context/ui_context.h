@@ -16,6 +16,7 @@
 
 #include "context/layout_types.h"
 #include "renderer/renderer.h"
+#include "context/scroll_state.h"
 #include "widgets/node.h"
 
 namespace KAVRYN {
@@ -95,6 +96,17 @@ public:
                                float mainSize, float crossSize) const;
     void applyResolvedFrame(UINode& node, const RectFrame& frame);
 
+    // ---- scroll areas (scroll_content.cpp) ----
+    // Opens the content layout of the scroll area `node`, whose declaration
+    // has just finished; the nodes declared until endScrollContent are its
+    // content, laid out from `scroll` inside its viewport.
+    LayoutState* beginScrollContent(UINode& node, ScrollState& scroll);
+    void endScrollContent(LayoutState* content);
+    // The indices [first, last) of `count` equal items `extent` long (plus the
+    // content's gap) that show in the innermost open scroll content, which
+    // gets the room of the others as empty space; false outside scroll content.
+    bool visibleRange(float extent, int count, int& first, int& last);
+
     // ---- update dispatch, draw order and rendering ----
     void update();
     // Draws a frame: the whole window, or only the region that changed since
@@ -153,6 +165,29 @@ private:
     bool findDamage(RectFrame& damage);
     // Topmost enabled visible node under the pointer that may take input.
     UINode* findPointerHit() const;
+
+    // ---- scroll areas ----
+    struct ScrollRecord {
+        UINode* node = nullptr;
+        ScrollState* scroll = nullptr;
+        LayoutState* content = nullptr;
+        std::size_t firstNode = 0;  // buildOrder index of the first content node
+        float trailingSpace = -1.0f;  // room after the visible items; < 0: none
+        bool inLayout = false;        // the scroll area is an item of a layout
+        bool resolved = false;
+    };
+    void resolveScrollContentOf(UINode& node);
+    void resolveScrollContent(ScrollRecord& record);
+    float contentMainExtent(const LayoutState& content) const;
+    void appendSpacer(LayoutState& content, float length);
+    // Gives the frame's wheel to the innermost scroll area under the pointer
+    // that can still move that way.
+    void routeWheel();
+    // True (and the node's frame is done) when its scroll areas hide all of it.
+    bool clippedAway(UINode& node);
+    std::vector<ScrollRecord> scrollRecords;
+    std::vector<std::size_t> openScrolls;  // indices into scrollRecords
+    ClipShape layoutClip;                  // clip of the nodes being laid out
 
     std::string pageId;
     std::uint64_t buildCounter = 0;

@@ -10,6 +10,7 @@
 #include "input/state.h"
 #include "renderer/embedded_shaders.h"
 #include "renderer/geometry.h"
+#include "renderer/picture_internal.h"
 #include "renderer/renderer_internal.h"
 #include "renderer/text_internal.h"
 
@@ -379,6 +380,7 @@ void Init() {
 
 void Shutdown() {
     ShutdownText();
+    ShutdownPictures();
     ReleaseAllCachedSurfaces();
     ReleaseSurfacePages();
     ReleaseWindowPicture();

@@ -10,6 +10,7 @@
 #include "input/state.h"
 #include "renderer/geometry.h"
 #include "renderer/renderer.h"
+#include "renderer/picture_internal.h"
 #include "renderer/renderer_internal.h"
 
 namespace KAVRYN {
@@ -40,7 +41,8 @@ WindowFrames Frames;
 
 struct WindowPicture {
     GLuint fbo = 0;
-    GLuint colour = 0;  // texture
+    GLuint colour = 0;   // texture
+    GLuint stencil = 0;  // renderbuffer: viewport clips with rounded corners
     int width = 0, height = 0;
 };
 WindowPicture Picture;
@@ -194,12 +196,17 @@ bool EnsureWindowPicture(int width, int height) {
     if (Picture.fbo == 0) {
         glGenFramebuffers(1, &Picture.fbo);
         glGenTextures(1, &Picture.colour);
+        glGenRenderbuffers(1, &Picture.stencil);
     }
     glBindTexture(GL_TEXTURE_2D, Picture.colour);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, Picture.stencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, Picture.fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, Picture.colour, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, Picture.stencil);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     Picture.width = width;
@@ -526,19 +533,20 @@ bool WindowFramesInPicture() { return Frames.usePicture; }
 
 void ApplyTargetClip() {
     if (ActiveCustomSurface) {
+        // A surface is painted whole: viewport clips apply when it is composited.
         glEnable(GL_SCISSOR_TEST);
         glScissor(ActiveSurfaceX, ActiveSurfaceY, ActiveCustomSurfaceWidth, ActiveCustomSurfaceHeight);
-    } else if (WindowClip.active) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(WindowClip.x, WindowClip.y, WindowClip.width, WindowClip.height);
-    } else {
-        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_STENCIL_TEST);
+        return;
     }
+    const DeviceScissor damage{WindowClip.x, WindowClip.y, WindowClip.width, WindowClip.height};
+    ApplyViewportClip(WindowClip.active ? &damage : nullptr);
 }
 
 void ReleaseWindowPicture() {
     if (Picture.fbo) glDeleteFramebuffers(1, &Picture.fbo);
     if (Picture.colour) glDeleteTextures(1, &Picture.colour);
+    if (Picture.stencil) glDeleteRenderbuffers(1, &Picture.stencil);
     Picture = WindowPicture{};
     Frames = WindowFrames{};
     WindowFbo = 0;

@@ -633,14 +633,24 @@ void InputBoxNode::drawText(const TextGeometry& g) {
     forEachLineAbove(g, visible, drawLine);
 }
 
-void InputBoxNode::drawCaret(const TextGeometry& g) {
+RectFrame InputBoxNode::caretRect(const TextGeometry& g) const {
     const int caret = TextEdit::ClampToCharBoundary(text, cursor);
     const int lineStart = isMultiline() ? TextEdit::LineStartAt(text, caret) : 0;
     const float baseline = g.firstBaseline + static_cast<float>(isMultiline() ? lineIndexAt(caret) : 0) * g.lineHeight;
     const float x = g.textX + widthBetween(lineStart, caret);
-    Renderer::DrawRect(x, baseline - fontSize, 2.0f, std::max(fontSize + 4.0f, 16.0f),
-                       ApplyOpacity(CurrentTheme->primary, primitive.opacity), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                       Color{0, 0, 0, 0});
+    return {x, baseline - fontSize, 2.0f, std::max(fontSize + 4.0f, 16.0f)};
+}
+
+bool InputBoxNode::focusedCaretBounds(RectFrame& out) const {
+    if (!focused) return false;
+    out = caretRect(geometry());
+    return true;
+}
+
+void InputBoxNode::drawCaret(const TextGeometry& g) {
+    const RectFrame r = caretRect(g);
+    Renderer::DrawRect(r.x, r.y, r.width, r.height, ApplyOpacity(CurrentTheme->primary, primitive.opacity), 1.0f, 0.0f,
+                       0.0f, 0.0f, 0.0f, Color{0, 0, 0, 0});
 }
 
 }  // namespace KAVRYN

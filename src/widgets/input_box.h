@@ -54,6 +54,7 @@ public:
     void draw() override;
     void resetDefaults() override;
     void pressTakenAbove() override;
+    bool focusedCaretBounds(RectFrame& out) const override;
 
     // ---- editing operations ----
     // Replaces the selection (or inserts at the caret), wraps the caret's line
@@ -160,6 +161,7 @@ private:
     void drawSelection(const TextGeometry& g);
     void drawText(const TextGeometry& g);
     void drawCaret(const TextGeometry& g);
+    RectFrame caretRect(const TextGeometry& g) const;
 };
 
 }  // namespace KAVRYN

@@ -86,6 +86,7 @@ RectStyle MakeStyle(const UIPrimitive& p) {
 
 bool PrimitiveContains(const UIPrimitive& p, float px, float py) {
     if (State.inputBlocked && p.layer != RenderLayer::Popup) return false;
+    if (!ClipContains(p.clip, px, py)) return false;
     const RectFrame frame = PrimitiveFrame(p);
     return px >= frame.x && px <= frame.x + p.width && py >= frame.y && py <= frame.y + p.height;
 }
@@ -189,7 +190,7 @@ bool UINode::PrimitiveEq(const UIPrimitive& a, const UIPrimitive& b, float eps) 
                        Near(a.blur, b.blur, eps) && ShadowEq(a.shadow, b.shadow, eps) &&
                        Near(a.opacity, b.opacity, eps);
     const bool state = a.visible == b.visible && a.enabled == b.enabled && a.layer == b.layer &&
-                       a.zIndex == b.zIndex && a.hasZIndex == b.hasZIndex;
+                       a.zIndex == b.zIndex && a.hasZIndex == b.hasZIndex && ClipEquals(a.clip, b.clip, eps);
     return geometry && looks && state;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "context/layout_types.h"
+#include "renderer/clip.h"
 #include "style/types.h"
 
 namespace KAVRYN {
@@ -43,6 +44,9 @@ struct UIPrimitive {
     RenderLayer layer = RenderLayer::Content;
     int zIndex = 0;
     bool hasZIndex = false;
+    // The viewport of the scroll areas around the node, set by the layout:
+    // nothing of the node is drawn or hit outside it.
+    ClipShape clip;
 };
 
 // Change-detection tolerance for every float comparison.
@@ -100,6 +104,9 @@ public:
     virtual void update() = 0;
     virtual void draw() = 0;
     virtual void resetDefaults() = 0;
+    // The caret of a node that edits text and has the keyboard focus, so a
+    // scroll area around it can keep it in view.
+    virtual bool focusedCaretBounds(RectFrame& out) const { return false; }
 
     // Marks the node dirty when its primitive, content signature or commit
     // state changed since the last commit, then records the new state.

@@ -1,7 +1,8 @@
 """Type stub of the _reziz extension module (PEP 561 stub-only package)."""
 
 from enum import Enum
-from typing import Callable, Iterable, Tuple, Union
+import os
+from typing import Callable, Iterable, Literal, Tuple, Union
 
 # ---- value aliases used by the keyword signatures ---------------------------
 Pair = Tuple[float, float]
@@ -345,3 +346,62 @@ class UIContext:
         blur: float | None = None,
     ) -> None: ...
     # ---- end of COMPONENTS ----
+    def scroll(
+        self,
+        id: Id,
+        content: Callable[[], object],
+        direction: FlexDirection | None = None,
+        offset: Pair | None = None,
+        gap: float | None = None,
+        padding: Sides | None = None,
+        on_scroll: Callable[[Tuple[float, float]], object] | None = None,
+        position: Pair | None = None,
+        size: Pair | None = None,
+        background: ColorLike | None = None,
+        rounding: float | None = None,
+        border: Border | None = None,
+        shadow: Shadow | None = None,
+        opacity: float | None = None,
+        visible: bool | None = None,
+        enabled: bool | None = None,
+        flex: float | None = None,
+        margin: Sides | None = None,
+        anchor: Anchor | None = None,
+        z_index: int | None = None,
+        layer: RenderLayer | None = None,
+        blur: float | None = None,
+    ) -> None:
+        """A clipped viewport whose content, declared by ``content`` (a column, or a row with
+        ``direction=FlexDirection.Row``), may be larger than it. The wheel, the scrollbar and the
+        caret of a focused input inside scroll it. ``offset`` declares the scroll offset;
+        ``on_scroll((x, y))`` reports the offset the user scrolled to."""
+    def visible_range(self, item_extent: float, count: int) -> range:
+        """Inside the content of ``scroll``: the indices of ``count`` items ``item_extent`` long
+        (plus the area's gap) that are in view; the room of the others is kept, so a long list
+        declares only these. Raises RuntimeError elsewhere."""
+    def image(
+        self,
+        id: Id,
+        source: Union[str, bytes, "os.PathLike[str]", object],
+        fit: Literal["contain", "cover", "fill", "none"] | None = None,
+        version: int | None = None,
+        position: Pair | None = None,
+        size: Pair | None = None,
+        background: ColorLike | None = None,
+        rounding: float | None = None,
+        border: Border | None = None,
+        shadow: Shadow | None = None,
+        opacity: float | None = None,
+        visible: bool | None = None,
+        enabled: bool | None = None,
+        flex: float | None = None,
+        margin: Sides | None = None,
+        anchor: Anchor | None = None,
+        z_index: int | None = None,
+        layer: RenderLayer | None = None,
+        blur: float | None = None,
+    ) -> None:
+        """A picture from an image file (PNG, JPEG, SVG; found by the resource search) or from an
+        object with the buffer protocol holding height x width x 3 or 4 uint8 pixels. ``fit``
+        places it in the node (default contain). A file that cannot be read draws nothing and is
+        reported once on stderr; a buffer of the wrong shape or type raises ValueError or TypeError."""

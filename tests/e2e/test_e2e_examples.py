@@ -10,8 +10,8 @@ EXAMPLES = Path(__file__).resolve().parents[2] / "examples"
 
 
 @pytest.mark.parametrize("script, size, extra, light", [
-    ("gallery.py", (1180, 640), [], False),
-    ("gallery.py", (1180, 640), ["--light"], True),
+    ("gallery.py", (1180, 900), [], False),
+    ("gallery.py", (1180, 900), ["--light"], True),
     ("counter.py", (380, 250), [], False),
     ("form.py", (480, 360), [], False),
 ])

@@ -1,0 +1,72 @@
+// ImageViewNode: a picture from an image file (found by the resource search)
+// or from caller pixels, fitted into the node's frame and cut to its rounded
+// rectangle; background, border, shadow and opacity apply as to a panel.
+//
+// A file that cannot be read draws nothing (the renderer reports it once on
+// stderr). Caller pixels are uploaded when the buffer's identity, its size or
+// the declared version changes, and kept per node until the node is deleted.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "widgets/node.h"
+
+namespace KAVRYN {
+
+enum class ImageFit : std::int32_t { Contain = 0, Cover = 1, Fill = 2, None = 3 };
+
+// Where a picture of imageWidth x imageHeight goes for `box`: inside it
+// keeping its shape (contain), covering it keeping its shape (cover),
+// stretched over it (fill) or at its own size (none), centred.
+RectFrame FitPicture(ImageFit fit, float imageWidth, float imageHeight, const RectFrame& box);
+
+// Caller pixels: `height` rows of `width` pixels of `channels` (3 or 4)
+// bytes, the byte at (row, column, channel) found at data + row * rowStride +
+// column * pixelStride + channel * channelStride.
+struct PixelView {
+    const unsigned char* data = nullptr;
+    int width = 0, height = 0, channels = 4;
+    std::ptrdiff_t rowStride = 0, pixelStride = 0, channelStride = 1;
+};
+
+class ImageViewNode : public UINode {
+public:
+    static constexpr const char* TypeName = "ImageViewNode";
+
+    class Builder : public NodeBuilderBase<ImageViewNode, Builder> {
+    public:
+        using NodeBuilderBase::NodeBuilderBase;
+
+        Builder& path(const std::string& value);
+        // `identity` names the buffer (the object holding it), `version` is
+        // bumped by the application when it changed the pixels in place.
+        Builder& pixels(const PixelView& view, std::uint64_t identity, std::uint64_t version);
+        Builder& fit(ImageFit value);
+    };
+
+    explicit ImageViewNode(std::string id);
+    ~ImageViewNode() override;
+
+    const char* typeName() const override { return TypeName; }
+    void update() override {}
+    void draw() override;
+    void resetDefaults() override;
+
+    // Cache key of this node's caller pixels.
+    std::string pixelsKey() const { return "pixels:" + id; }
+
+    std::string source;        // as declared
+    std::string resolvedPath;  // found by the resource search ("" when not)
+    std::string resolvedFrom;  // the source resolvedPath belongs to
+    bool fromPixels = false;
+    std::uint64_t pixelsVersion = 0;
+    int imageWidth = 0, imageHeight = 0;  // natural size, 0 until known
+    ImageFit fit = ImageFit::Contain;
+
+private:
+    void adoptNaturalSize(int width, int height);
+};
+
+}  // namespace KAVRYN

@@ -1,0 +1,214 @@
+#include "widgets/scroll_area.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "input/state.h"
+#include "renderer/renderer.h"
+#include "style/animation.h"
+
+namespace KAVRYN {
+
+namespace {
+
+// Room kept between a revealed caret and the viewport's edge.
+constexpr float kRevealMargin = 8.0f;
+
+bool Inside(const RectFrame& r, float x, float y) {
+    return x >= r.x && x <= r.x + r.width && y >= r.y && y <= r.y + r.height;
+}
+
+bool KeyboardActivity() {
+    if (!State.textInput.empty()) return true;
+    return std::any_of(std::begin(State.keysPressed), std::end(State.keysPressed), [](bool key) { return key; });
+}
+
+// The coordinate along the scroll direction.
+float& Along(Point2& p, bool vertical) { return vertical ? p.y : p.x; }
+float Along(const Point2& p, bool vertical) { return vertical ? p.y : p.x; }
+float Start(const RectFrame& r, bool vertical) { return vertical ? r.y : r.x; }
+float Length(const RectFrame& r, bool vertical) { return vertical ? r.height : r.width; }
+
+}  // namespace
+
+// ---- builder ----
+
+ScrollAreaNode::Builder& ScrollAreaNode::Builder::direction(FlexDirection value) {
+    node_->scroll.direction = value;
+    node_->feedSignature("direction", value);
+    return *this;
+}
+
+ScrollAreaNode::Builder& ScrollAreaNode::Builder::offset(float x, float y) {
+    ScrollState& scroll = node_->scroll;
+    scroll.target = {std::max(x, 0.0f), std::max(y, 0.0f)};
+    node_->reportedTarget = scroll.target;
+    return *this;
+}
+
+ScrollAreaNode::Builder& ScrollAreaNode::Builder::gap(float value) {
+    node_->scroll.gap = std::max(value, 0.0f);
+    return *this;
+}
+
+ScrollAreaNode::Builder& ScrollAreaNode::Builder::padding(float left, float top, float right, float bottom) {
+    ScrollState& scroll = node_->scroll;
+    scroll.paddingLeft = std::max(left, 0.0f);
+    scroll.paddingTop = std::max(top, 0.0f);
+    scroll.paddingRight = std::max(right, 0.0f);
+    scroll.paddingBottom = std::max(bottom, 0.0f);
+    return *this;
+}
+
+ScrollAreaNode::Builder& ScrollAreaNode::Builder::onScroll(std::function<void(float, float)> callback) {
+    node_->onScroll = std::move(callback);
+    return *this;
+}
+
+// ---- node ----
+
+ScrollAreaNode::ScrollAreaNode(std::string id) : PanelNode(std::move(id)) {}
+
+void ScrollAreaNode::resetDefaults() {
+    PanelNode::resetDefaults();
+    primitive.background = Color{0, 0, 0, 0};
+    scroll.direction = FlexDirection::Column;
+    scroll.gap = 0.0f;
+    scroll.paddingLeft = scroll.paddingTop = scroll.paddingRight = scroll.paddingBottom = 0.0f;
+    onScroll = nullptr;
+}
+
+bool ScrollAreaNode::wantsContinuousUpdate() const {
+    return draggingThumb || std::fabs(scroll.offset.x - scroll.target.x) > kSettleEpsilon ||
+           std::fabs(scroll.offset.y - scroll.target.y) > kSettleEpsilon;
+}
+
+RectFrame ScrollAreaNode::trackRect() const {
+    if (!scroll.canScroll()) return {};
+    const RectFrame& v = scroll.viewport;
+    if (scroll.vertical()) return {v.x + v.width, v.y, scroll.barThickness, v.height};
+    return {v.x, v.y + v.height, v.width, scroll.barThickness};
+}
+
+float ScrollAreaNode::thumbTravel() const {
+    const bool vertical = scroll.vertical();
+    const float view = Length(scroll.viewport, vertical);
+    const float content = vertical ? scroll.contentHeight : scroll.contentWidth;
+    const float thumb = std::max(kMinThumbLength, content > 0.0f ? view * view / content : view);
+    return std::max(view - thumb, 0.0f);
+}
+
+RectFrame ScrollAreaNode::thumbRect() const {
+    RectFrame track = trackRect();
+    if (track.width <= 0.0f || track.height <= 0.0f) return {};
+    const bool vertical = scroll.vertical();
+    const float travel = thumbTravel();
+    const float maxOffset = vertical ? scroll.maxY() : scroll.maxX();
+    const float along = maxOffset > 0.0f ? std::clamp(Along(scroll.offset, vertical) / maxOffset, 0.0f, 1.0f) : 0.0f;
+    const float length = Length(track, vertical) - travel;
+    if (vertical) return {track.x + 2.0f, track.y + along * travel, track.width - 4.0f, length};
+    return {track.x + along * travel, track.y + 2.0f, length, track.height - 4.0f};
+}
+
+void ScrollAreaNode::applyWheel() {
+    const Point2 wheel = scroll.wheel;
+    scroll.wheel = {};
+    if (wheel.x == 0.0f && wheel.y == 0.0f) return;
+    if (scroll.vertical()) {
+        scroll.target.y -= wheel.y * kWheelStep;
+    } else {
+        // A plain wheel scrolls a horizontal area too.
+        scroll.target.x -= (wheel.x != 0.0f ? wheel.x : wheel.y) * kWheelStep;
+    }
+}
+
+void ScrollAreaNode::handleScrollbar() {
+    const bool vertical = scroll.vertical();
+    const RectFrame track = trackRect();
+    if (track.width <= 0.0f) {
+        draggingThumb = false;
+        return;
+    }
+    const float pointer = vertical ? State.mouseY : State.mouseX;
+    const RectFrame thumb = thumbRect();
+    if (State.mousePressed && PrimitiveContains(primitive, State.mouseX, State.mouseY) &&
+        Inside(track, State.mouseX, State.mouseY)) {
+        if (Inside(thumb, State.mouseX, State.mouseY)) {
+            draggingThumb = true;
+            thumbGrab = pointer - Start(thumb, vertical);
+        } else {
+            // A press on the track pages towards the pointer.
+            const float page = 0.9f * Length(scroll.viewport, vertical);
+            Along(scroll.target, vertical) += pointer < Start(thumb, vertical) ? -page : page;
+        }
+    }
+    if (!draggingThumb) return;
+    const float travel = thumbTravel();
+    const float fraction = travel > 0.0f ? (pointer - thumbGrab - Start(track, vertical)) / travel : 0.0f;
+    const float maxOffset = vertical ? scroll.maxY() : scroll.maxX();
+    // The thumb follows the pointer at once (also to where it was released
+    // within this frame); only the wheel glides.
+    Along(scroll.target, vertical) = std::clamp(fraction, 0.0f, 1.0f) * maxOffset;
+    Along(scroll.offset, vertical) = Along(scroll.target, vertical);
+    draggingThumb = State.mouseDown;
+    markDirty();  // the thumb moved or changed colour
+    recomposeRequested = true;
+}
+
+void ScrollAreaNode::revealFocusedCaret() {
+    if (!KeyboardActivity()) return;
+    RectFrame caret;
+    const auto focused = std::find_if(scroll.contentNodes.begin(), scroll.contentNodes.end(),
+                                      [&caret](const UINode* node) { return node->focusedCaretBounds(caret); });
+    if (focused == scroll.contentNodes.end()) return;
+    const bool vertical = scroll.vertical();
+    const float view = Length(scroll.viewport, vertical);
+    // The caret in content coordinates, from where the content was laid out.
+    const float start = Start(caret, vertical) - Start(scroll.viewport, vertical) + Along(scroll.offset, vertical);
+    const float end = start + Length(caret, vertical);
+    float& target = Along(scroll.target, vertical);
+    if (start - kRevealMargin < target) {
+        target = start - kRevealMargin;
+    } else if (end + kRevealMargin > target + view) {
+        target = end + kRevealMargin - view;
+    }
+}
+
+void ScrollAreaNode::glide() {
+    const float fraction = DurationFraction(State.deltaTime, kGlideSeconds);
+    const bool movedX = ApproachValue(scroll.offset.x, scroll.target.x, fraction);
+    const bool movedY = ApproachValue(scroll.offset.y, scroll.target.y, fraction);
+    if (movedX || movedY) {
+        markDirty();  // the thumb moved
+        recomposeRequested = true;  // and so does the content
+    }
+}
+
+void ScrollAreaNode::update() {
+    applyWheel();
+    handleScrollbar();
+    revealFocusedCaret();
+    if (scroll.laidOut) scroll.clampOffsets();
+    if (std::fabs(scroll.target.x - reportedTarget.x) > kChangeEpsilon ||
+        std::fabs(scroll.target.y - reportedTarget.y) > kChangeEpsilon) {
+        reportedTarget = scroll.target;
+        if (onScroll) onScroll(scroll.target.x, scroll.target.y);
+    }
+    glide();
+}
+
+void ScrollAreaNode::draw() {
+    PanelNode::draw();
+    const RectFrame track = trackRect();
+    if (track.width <= 0.0f || track.height <= 0.0f) return;
+    const float opacity = primitive.opacity;
+    const bool active = draggingThumb;
+    Color thumb = CurrentTheme->text;
+    thumb.a *= active ? 0.55f : 0.35f;
+    const RectFrame t = thumbRect();
+    const float radius = 0.5f * std::min(t.width, t.height);
+    Renderer::DrawRect(t.x, t.y, t.width, t.height, ApplyOpacity(thumb, opacity), radius, 0.0f, 0.0f, 0.0f, 0.0f,
+                       Color{0, 0, 0, 0});
+}
+
+}  // namespace KAVRYN

@@ -1,0 +1,71 @@
+// ScrollAreaNode: a panel whose content (declared separately, see
+// UIContext::beginScrollContent) may be larger than it. The content is
+// clipped to the panel and moved by the scroll offset; the wheel, the
+// scrollbar and the caret of a focused input inside move it, gliding by the
+// approach rule and never past either end.
+//
+// The offset is the node's own state and survives builds; a declared offset
+// replaces where it is heading, and onScroll reports every change made by
+// the user as the offset the view is heading to.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "context/scroll_state.h"
+#include "widgets/panel.h"
+
+namespace KAVRYN {
+
+class ScrollAreaNode : public PanelNode {
+public:
+    static constexpr const char* TypeName = "ScrollAreaNode";
+
+    // Content moved per wheel notch, logical pixels.
+    static constexpr float kWheelStep = 60.0f;
+    // Time constant of the glide towards the target, seconds.
+    static constexpr float kGlideSeconds = 0.08f;
+    static constexpr float kMinThumbLength = 24.0f;
+
+    class Builder : public NodeBuilderBase<ScrollAreaNode, Builder> {
+    public:
+        using NodeBuilderBase::NodeBuilderBase;
+
+        Builder& direction(FlexDirection value);
+        Builder& offset(float x, float y);
+        Builder& gap(float value);
+        Builder& padding(float left, float top, float right, float bottom);
+        Builder& onScroll(std::function<void(float, float)> callback);
+    };
+
+    explicit ScrollAreaNode(std::string id);
+
+    const char* typeName() const override { return TypeName; }
+    bool wantsContinuousUpdate() const override;
+    // While the content moves the thumb changes every frame: painting the
+    // whole area into its (supersampled) surface each time would cost more
+    // than drawing it live, so it is cached only at rest.
+    bool usesCachedSurface() const override { return !wantsContinuousUpdate(); }
+    void update() override;
+    void draw() override;
+    void resetDefaults() override;
+
+    // The scrollbar's track and thumb, empty when the content fits.
+    RectFrame trackRect() const;
+    RectFrame thumbRect() const;
+
+    ScrollState scroll;
+    std::function<void(float, float)> onScroll;
+    Point2 reportedTarget;  // the target onScroll last reported or the build declared
+    bool draggingThumb = false;
+    float thumbGrab = 0.0f;  // where along the thumb it was grabbed
+
+private:
+    float thumbTravel() const;
+    void applyWheel();
+    void handleScrollbar();
+    void revealFocusedCaret();
+    void glide();
+};
+
+}  // namespace KAVRYN
