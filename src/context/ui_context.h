@@ -70,7 +70,6 @@ public:
     private:
         UIContext& context_;
     };
-    bool passInProgress() const { return composing; }
     // Nodes replaced by a node of another type during this pass; they are
     // destroyed when the pass ends, never while a declaration may use them.
     std::size_t retiredNodeCount() const { return retiredNodes.size(); }
