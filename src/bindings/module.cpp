@@ -17,4 +17,5 @@ PYBIND11_MODULE(_reziz, m) {
     KAVRYN::bind_app(m);
     py::class_<KAVRYN::ContextHandle> context = KAVRYN::bind_context(m);
     KAVRYN::bind_components(m, context);
+    KAVRYN::bind_testing(m);  // takes AppConfig and hands out UIContext objects
 }
