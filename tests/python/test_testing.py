@@ -137,6 +137,16 @@ def test_a_screenshot_has_the_buffer_protocol(form):
         image.pixel(300, 0)
 
 
+def test_a_screenshot_is_upright(form):
+    app, _ = form
+    image = app.screenshot()
+    box = app.frame_of("name")  # near the bottom, right of the button: its mirror image is empty
+    x, y = int(box.x + box.width - 20), int(box.y + box.height / 2)
+    background = image.pixel(2, 2)
+    assert image.pixel(x, y) != background
+    assert image.pixel(x, image.height - 1 - y) == background
+
+
 def test_save_png_round_trips(form, tmp_path):
     app, _ = form
     image = app.screenshot()
