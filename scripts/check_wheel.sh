@@ -15,6 +15,7 @@
 #
 #   scripts/check_wheel.sh              # everything; outputs in build/wheel-check
 #   KAVRYN_DEBIAN_ROOT=/path scripts/check_wheel.sh   # reuse or place the root elsewhere
+#   scripts/check_wheel.sh --wheel W.whl  # only step 3, for a wheel built before
 #
 # Not a CI stage: the sdist build, the repair and a first debootstrap take
 # about as long as the whole CI run. Run it before a release.
@@ -53,6 +54,12 @@ ROOT_PACKAGES=(
   libfontconfig1 librsvg2-2 fonts-dejavu-core
 )
 
+GIVEN_WHEEL=""
+if [ "${1:-}" = "--wheel" ]; then
+  GIVEN_WHEEL=$(readlink -f "${2:?--wheel needs a path}")
+fi
+
+build_and_repair() {
 # ---- 1. sdist and wheel -----------------------------------------------------
 tools="$OUT/tools"
 export PATH="$PWD/$tools/bin:$PATH"  # auditwheel runs patchelf
@@ -85,13 +92,19 @@ say "bundled libraries:"
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[1]) as wheel:
     for info in wheel.infolist():
-        if ".libs/" in info.filename:
+        if ".libs/" in info.filename and not info.filename.endswith("/"):
             print(f"  {info.filename.split('/')[-1]:40} {info.file_size // 1024:6} KiB "
                   f"({info.compress_size // 1024} KiB compressed)")
     stubs = [name for name in wheel.namelist() if name.endswith(".pyi") or name.endswith("py.typed")]
     print("type stubs:", ", ".join(stubs) if stubs else "none")
 EOF
-"$tools/bin/auditwheel" show "$wheel" | sed -n '1,4p'
+}
+
+if [ -n "$GIVEN_WHEEL" ]; then
+  wheel=$GIVEN_WHEEL
+else
+  build_and_repair
+fi
 
 # ---- 3. clean Debian 12 root ------------------------------------------------
 skip() { say "SKIPPED the clean-root check: $*"; exit 0; }
@@ -102,6 +115,18 @@ if [ ! -x "$ROOT/usr/bin/python3" ]; then
   packages=$(IFS=,; echo "${ROOT_PACKAGES[*]}")
   debootstrap --variant=minbase --include="$packages" bookworm "$ROOT" "$MIRROR" >"$OUT/debootstrap.log" 2>&1 \
     || { tail -n 20 "$OUT/debootstrap.log"; rm -rf "$ROOT"; skip "debootstrap failed (no mirror?), see $OUT/debootstrap.log"; }
+fi
+# A root made by an earlier version of this script may lack a package added since.
+missing=()
+for package in "${ROOT_PACKAGES[@]}"; do
+  chroot "$ROOT" dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  say "installing into the root: ${missing[*]}"
+  cp /etc/resolv.conf "$ROOT/etc/resolv.conf"
+  { chroot "$ROOT" apt-get update -qq && DEBIAN_FRONTEND=noninteractive chroot "$ROOT" \
+      apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$OUT/root-packages.log" 2>&1 \
+    || { tail -n 20 "$OUT/root-packages.log"; skip "could not install ${missing[*]} into the root"; }
 fi
 root_tag=$(chroot "$ROOT" python3 -c 'import sys; print(f"cp{sys.version_info[0]}{sys.version_info[1]}")')
 case "$(basename "$wheel")" in

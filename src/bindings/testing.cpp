@@ -159,6 +159,13 @@ public:
         app().step(kDefaultFrameSeconds);
     }
 
+    // Half a click, for drags: the button goes down (or up) where the pointer
+    // is; one step.
+    void setButton(const std::string& button, bool down) {
+        RecordMouseButton(ButtonCode(button), down);
+        app().step(kDefaultFrameSeconds);
+    }
+
     void clickOn(const std::string& id, const std::string& button) {
         const RectFrame frame = frameOf(id);
         click(frame.x + frame.width * 0.5f, frame.y + frame.height * 0.5f, button);
@@ -278,6 +285,12 @@ void bind_testing(py::module_& m) {
              py::arg("y"))
         .def("click", &TestApp::click, "Moves there, then presses and releases the button: three steps.", py::arg("x"),
              py::arg("y"), py::arg("button") = "left")
+        .def(
+            "mouse_down", [](TestApp& app, const std::string& button) { app.setButton(button, true); },
+            "Presses the button where the pointer is (a drag starts); one step.", py::arg("button") = "left")
+        .def(
+            "mouse_up", [](TestApp& app, const std::string& button) { app.setButton(button, false); },
+            "Releases the button; one step.", py::arg("button") = "left")
         .def("click_on", &TestApp::clickOn, "Clicks the centre of the node with this id.", py::arg("id"),
              py::arg("button") = "left")
         .def("press", &TestApp::press,
