@@ -269,3 +269,35 @@ def test_the_examples_screenshot_offscreen(tmp_path, monkeypatch):
     assert (image.width, image.height) == (380, 250)
     assert len({image.pixel(x, y) for x in range(0, 380, 7) for y in range(0, 250, 7)}) > 5
     sys.modules.pop("counter", None)
+
+
+BACKEND_SCRIPT = """
+import sys
+sys.path.insert(0, {tests!r})
+from test_testing import CONFIG, Form
+from _reziz import testing
+state = Form()
+with testing.App(CONFIG, state.compose) as app:
+    app.click_on("ok")
+    app.settle()
+    app.screenshot().save_png({path!r})
+    print(app.backend)
+"""
+
+
+def test_the_hidden_window_backend_draws_the_same_picture(display, tmp_path):
+    import os
+    import subprocess
+
+    path = tmp_path / "window.png"
+    env = dict(os.environ, DISPLAY=display, KAVRYN_TESTING_BACKEND="window")
+    script = BACKEND_SCRIPT.format(tests=str(Path(__file__).parent), path=str(path))
+    result = subprocess.run([sys.executable, "-c", script], env=env, capture_output=True, text=True, timeout=120)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.split() == ["window"]
+
+    state = Form()
+    with testing.App(CONFIG, state.compose) as app:
+        app.click_on("ok")
+        app.settle()
+        testing.assert_snapshot(app.screenshot(), str(path), tolerance=2)
