@@ -8,7 +8,7 @@ from pathlib import Path
 
 import pytest
 
-from _reziz import AppConfig, run_app, testing
+from _reziz import AppConfig, run_app, testing, use_dark_theme
 
 EXAMPLES = Path(__file__).resolve().parents[2] / "examples"
 FRAME = 1 / 60
@@ -40,6 +40,16 @@ class Form:
 
 
 CONFIG = AppConfig(title="kit", width=300, height=140)
+DARK_PALETTE_BACKGROUND = (0.10, 0.10, 0.12)
+
+
+@pytest.fixture(autouse=True)
+def dark_theme():
+    """The theme is process-wide and other tests switch it: each test here starts
+    from the dark palette with its own background, as a new process does."""
+    use_dark_theme(DARK_PALETTE_BACKGROUND)
+    yield
+    use_dark_theme(DARK_PALETTE_BACKGROUND)
 
 
 @pytest.fixture
