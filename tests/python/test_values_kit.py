@@ -2,58 +2,21 @@
 the testing kit: the end-to-end values app (tests/e2e/apps/values.py) in this
 process, offscreen, stepped on a virtual clock and read back from its frames."""
 
-import sys
-from pathlib import Path
-
 import pytest
 
-from _reziz import AppConfig, testing, use_dark_theme
+from kit_apps import DARK_PALETTE_BACKGROUND, close_to, driven, rgb8
 
-APPS = Path(__file__).resolve().parents[1] / "e2e" / "apps"
-sys.path.insert(0, str(APPS))
-import _app  # noqa: E402
-import values as geometry  # noqa: E402
+import values as geometry  # noqa: E402  (tests/e2e/apps, put on the path by kit_apps)
 
-
-def rgb8(r, g, b):
-    """A colour given as 0..1 floats, as the 8-bit value the framebuffer stores."""
-    return tuple(round(c * 255) for c in (r, g, b))
-
-
-DARK_PALETTE_BACKGROUND = (0.10, 0.10, 0.12)
 DARK_BACKGROUND = rgb8(*DARK_PALETTE_BACKGROUND)
 DARK_PRIMARY = rgb8(0.30, 0.60, 1.00)
 DARK_SURFACE = rgb8(0.15, 0.15, 0.18)
 
 
-class Driven:
-    """The values app under the kit, with the lines it prints kept in a list."""
-
-    def __init__(self, app, lines):
-        self.app = app
-        self.lines = lines
-
-    def seen(self, prefix):
-        return [line for line in self.lines if line.startswith(prefix)]
-
-    def pixel(self, x, y):
-        self.app.settle()
-        return self.app.screenshot().pixel(int(x), int(y))[:3]
-
-
-def close_to(actual, expected, tolerance=6):
-    return all(abs(a - e) <= tolerance for a, e in zip(actual, expected))
-
-
 @pytest.fixture
 def values(monkeypatch):
-    lines = []
-    monkeypatch.setattr(geometry, "emit", lambda *parts: lines.append(" ".join(map(str, parts))))
-    # The theme is process-wide: each test starts from the dark palette's own background.
-    use_dark_theme(DARK_PALETTE_BACKGROUND)
-    with testing.App(AppConfig(width=_app.WIDTH, height=_app.HEIGHT), geometry.Values().compose) as app:
-        yield Driven(app, lines)
-    use_dark_theme(DARK_PALETTE_BACKGROUND)
+    with driven(geometry, geometry.Values(), monkeypatch) as app:
+        yield app
 
 
 def slider_values(values):
