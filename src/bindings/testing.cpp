@@ -117,12 +117,19 @@ public:
         py::object pyContext = py::cast(run_->NewHandle());
         auto* handle = pyContext.cast<ContextHandle*>();
         stepped_ = std::make_unique<SteppedApp>();
+        pending_ = std::make_shared<PendingComposeError>();
         std::string error;
-        if (!stepped_->open(config_.toHost(), ComposeAdapter{compose_, std::move(pyContext), handle}, error)) {
+        if (!stepped_->open(config_.toHost(), ComposeAdapter{compose_, std::move(pyContext), handle, pending_},
+                            error)) {
             exit();
             throw std::runtime_error("testing App could not open: " + error);
         }
-        stepped_->step(kDefaultFrameSeconds);  // the first frame, so ids have frames right away
+        try {
+            stepOnce();  // the first frame, so ids have frames right away
+        } catch (...) {
+            exit();  // no with block runs: nothing would close the application
+            throw;
+        }
         return *this;
     }
 
@@ -132,11 +139,16 @@ public:
         run_.reset();
     }
 
-    bool step(float seconds) { return app().step(CheckedSeconds(seconds)); }
+    bool step(float seconds) {
+        const bool drawn = app().step(CheckedSeconds(seconds));
+        raisePendingComposeError();
+        return drawn;
+    }
 
     int settle(float seconds, int maxSteps) {
         if (maxSteps < 0) throw py::value_error("max_steps must not be negative");
         const int steps = app().settle(CheckedSeconds(seconds), maxSteps);
+        raisePendingComposeError();
         if (steps < 0) {
             throw std::runtime_error("the application still wants frames after " + std::to_string(maxSteps) +
                                      " steps");
@@ -152,18 +164,18 @@ public:
     void click(float x, float y, const std::string& button) {
         const int code = ButtonCode(button);
         move(x, y);
-        app().step(kDefaultFrameSeconds);  // hovered first, as a real pointer arrives before it clicks
+        stepOnce();  // hovered first, as a real pointer arrives before it clicks
         RecordMouseButton(code, true);
-        app().step(kDefaultFrameSeconds);
+        stepOnce();
         RecordMouseButton(code, false);
-        app().step(kDefaultFrameSeconds);
+        stepOnce();
     }
 
     // Half a click, for drags: the button goes down (or up) where the pointer
     // is; one step.
     void setButton(const std::string& button, bool down) {
         RecordMouseButton(ButtonCode(button), down);
-        app().step(kDefaultFrameSeconds);
+        stepOnce();
     }
 
     void clickOn(const std::string& id, const std::string& button) {
@@ -176,23 +188,26 @@ public:
         std::string error;
         if (!ParseKeyChord(keys, chord, error)) throw py::value_error(error);
         app().pressKeys(chord);
-        app().step(kDefaultFrameSeconds);
+        stepOnce();
         app().releaseKeys(chord);
-        app().step(kDefaultFrameSeconds);
+        stepOnce();
     }
 
-    void type(const std::string& text) { app().type(text); }
+    void type(const std::string& text) {
+        app().type(text);
+        raisePendingComposeError();
+    }
 
     void scroll(float dy, float dx) {
         if (!std::isfinite(dx) || !std::isfinite(dy)) throw py::value_error("scroll amounts must be finite");
         RecordScroll(dx, dy);
-        app().step(kDefaultFrameSeconds);
+        stepOnce();
     }
 
     void resize(int width, int height) {
         if (width < 1 || height < 1) throw py::value_error("width and height must be positive");
         if (!app().resize(width, height)) throw std::runtime_error("the context refused the new size");
-        app().step(kDefaultFrameSeconds);
+        stepOnce();
     }
 
     RectFrame frameOf(const std::string& id) {
@@ -211,6 +226,20 @@ public:
     void setClipboard(const std::string& text) { app().clipboard() = text; }
 
 private:
+    void stepOnce() {
+        app().step(kDefaultFrameSeconds);
+        raisePendingComposeError();
+    }
+
+    // A compose function that raised fails the test at the step that ran it;
+    // the application stays usable.
+    void raisePendingComposeError() {
+        if (!pending_ || !pending_->has_value()) return;
+        py::error_already_set error = std::move(**pending_);
+        pending_->reset();
+        throw error;
+    }
+
     SteppedApp& app() {
         if (!stepped_) throw std::runtime_error("the testing App is not open: use it in a with statement");
         return *stepped_;
@@ -231,6 +260,7 @@ private:
     py::function compose_;
     std::unique_ptr<ScopedPythonRun> run_;
     std::unique_ptr<SteppedApp> stepped_;
+    std::shared_ptr<PendingComposeError> pending_;
 };
 
 }  // namespace
@@ -271,7 +301,8 @@ void bind_testing(py::module_& m) {
 
     py::class_<TestApp>(testing, "App",
                         "with testing.App(config, compose) as app: opens the application offscreen (or in a "
-                        "hidden window), draws its first frame and closes it at the end of the block.")
+                        "hidden window), draws its first frame and closes it at the end of the block. An "
+                        "exception of the compose function is raised by the call that ran the pass.")
         .def(py::init<const PyAppConfig&, py::function>(), py::arg("config"), py::arg("compose"))
         .def("__enter__", &TestApp::enter, py::return_value_policy::reference)
         .def("__exit__", [](TestApp& app, const py::args&) { app.exit(); })

@@ -23,7 +23,8 @@ class Image:
 
 class App:
     """``with testing.App(config, compose) as app:`` opens the application offscreen
-    (or in a hidden window), draws its first frame and closes it at the end."""
+    (or in a hidden window), draws its first frame and closes it at the end. An
+    exception of the compose function is raised by the call that ran the pass."""
 
     def __init__(self, config: AppConfig, compose: Callable[[UIContext, RectFrame], None]) -> None: ...
     def __enter__(self) -> App: ...

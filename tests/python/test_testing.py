@@ -240,6 +240,33 @@ def test_bad_input_raises_clearly(form, call, error):
     app.step()  # and the application goes on
 
 
+def test_a_raising_compose_fails_the_call_that_ran_it():
+    fail = {"now": False}
+
+    def compose(ctx, frame):
+        ctx.button("ok", text="OK", position=(20, 20), size=(120, 40))
+        if fail["now"]:
+            fail["now"] = False
+            raise ValueError("compose failed on purpose")
+
+    with testing.App(CONFIG, compose) as app:
+        fail["now"] = True
+        with pytest.raises(ValueError, match="on purpose"):
+            app.move(30, 30)
+            app.step()
+        app.click_on("ok")  # the application goes on
+        fail["now"] = True
+        with pytest.raises(ValueError, match="on purpose"):
+            app.click_on("ok")
+
+    fail["now"] = True
+    with pytest.raises(ValueError, match="on purpose"):
+        with testing.App(CONFIG, compose):
+            pass
+    with testing.App(CONFIG, compose) as app:  # the failed start left nothing open
+        app.step()
+
+
 def test_settle_gives_up_on_an_endless_animation():
     def compose(ctx, frame):
         ctx.input("box", position=(10, 10), size=(200, 36))  # a focused box blinks its caret forever
