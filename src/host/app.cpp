@@ -15,12 +15,12 @@
 
 #include "context/ui_context.h"
 #include "host/composition_pass.h"
-#include "host/window_setup.h"
 #include "host/default_fonts.h"
 #include "host/display_metrics.h"
 #include "host/input_callbacks.h"
 #include "host/platform.h"
 #include "host/glfw_platform_services.h"
+#include "host/window_setup.h"
 #include "input/state.h"
 #include "renderer/renderer.h"
 
@@ -161,9 +161,11 @@ void RunCompositionPass(UIContext& context, const std::string& pageId, const Com
     if (context.consumeRecomposeRequest()) Declare(context, pageId, compose);
 }
 
+bool CompositionWanted() { return State.needsRepaint || State.repaintTimer > 0.0f || State.mouseMoved; }
+
 bool ComposeAndRender(UIContext& context, const std::string& pageId, const ComposeFunction& compose) {
     bool composed = false;
-    if (State.needsRepaint || State.repaintTimer > 0.0f || State.mouseMoved) {
+    if (CompositionWanted()) {
         RunCompositionPass(context, pageId, compose);
         composed = true;
     }

@@ -153,7 +153,7 @@ bool SteppedApp::step(float seconds) {
     return drawn;
 }
 
-bool SteppedApp::wantsFrames() { return State.needsRepaint || State.repaintTimer > 0.0f || State.mouseMoved; }
+bool SteppedApp::wantsFrames() { return CompositionWanted(); }
 
 int SteppedApp::settle(float seconds, int maxSteps) {
     for (int steps = 0; steps < maxSteps; ++steps) {
