@@ -70,7 +70,7 @@ def gallery_step_costs(steps):
             app.resize(1180 + i % 2, 640)  # resize() steps once itself
         results["redraw"] = (time.perf_counter() - start) / redraws
     for name, seconds in results.items():
-        print(f"gallery step, {name:7}: {seconds * 1e3:8.3f} ms")
+        print(f"gallery step, {name:7}: {seconds * 1e6:12.1f} µs")
 
 
 def timed_pytest(args, cwd, env, runs):
