@@ -1,33 +1,32 @@
-"""Saves a picture of an example's window and closes the window, for headless runs.
+"""Runs an example, or saves a picture of its window without showing one.
 
-The examples accept ``--screenshot PATH``: they start this script as a helper
-process before ``run_app``. The helper waits for the window, waits until two
-grabs in a row are identical (the first frames are drawn and the animations
-have settled), writes the PNG and presses Escape, which closes the window.
-It needs xdotool and Pillow (scripts/setup.sh installs both).
-
-    python examples/screenshot.py "Window title" out.png
+The examples accept ``--screenshot PATH``: then the application runs under
+``_reziz.testing`` instead of ``run_app``: offscreen (no display needed where
+Mesa's surfaceless EGL is available), stepped with a virtual clock until its
+animations have settled, and its last frame is written as a PNG. The same
+example gives the same picture run after run.
 """
 
 import os
-import re
-import subprocess
 import sys
-import time
 
-SETTLE_TIMEOUT = 15.0
-WINDOW_TIMEOUT = 30.0
+# Steps of 1/60 s before giving up on animations settling: ten seconds.
+SETTLE_STEPS = 600
 
 
 def run_example(config, compose, screenshot=None):
-    """``run_app(config, compose)``, with a helper that saves the window to ``screenshot``
-    (a path) and then closes it, when one is given. Returns the exit code."""
-    from _reziz import run_app
+    """``run_app(config, compose)``, or, when ``screenshot`` (a path) is given, the
+    settled picture of the application saved there. Returns the exit code."""
+    from _reziz import run_app, testing
     if not screenshot:
         return run_app(config, compose)
-    helper = subprocess.Popen([sys.executable, os.path.abspath(__file__), config.title, screenshot])
-    code = run_app(config, compose)
-    return code if helper.wait() == 0 else 1
+    with testing.App(config, compose) as app:
+        app.settle(max_steps=SETTLE_STEPS)
+        image = app.screenshot()
+    os.makedirs(os.path.dirname(os.path.abspath(screenshot)), exist_ok=True)
+    image.save_png(screenshot)
+    print(f"screenshot: {image.width}x{image.height} written to {screenshot}", flush=True)
+    return 0
 
 
 def screenshot_argument(argv=None):
@@ -39,60 +38,3 @@ def screenshot_argument(argv=None):
             return argv[index + 1]
         raise SystemExit("--screenshot needs a PATH")
     return None
-
-
-def _xdotool(*args):
-    return subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True, timeout=30)
-
-
-def _find_window(title):
-    deadline = time.monotonic() + WINDOW_TIMEOUT
-    while time.monotonic() < deadline:
-        found = _xdotool("search", "--onlyvisible", "--name", f"^{re.escape(title)}$").stdout.split()
-        if found:
-            return found[0]
-        time.sleep(0.1)
-    raise SystemExit(f"screenshot: no window titled {title!r} appeared")
-
-
-def _geometry(window):
-    fields = dict(line.split("=", 1) for line in _xdotool("getwindowgeometry", "--shell", window).stdout.split())
-    return int(fields["X"]), int(fields["Y"]), int(fields["WIDTH"]), int(fields["HEIGHT"])
-
-
-def _grab(box):
-    from PIL import ImageGrab
-    x, y, w, h = box
-    return ImageGrab.grab(bbox=(x, y, x + w, y + h), xdisplay=os.environ.get("DISPLAY")).convert("RGB")
-
-
-def _settled_grab(box):
-    previous = _grab(box)
-    deadline = time.monotonic() + SETTLE_TIMEOUT
-    while time.monotonic() < deadline:
-        time.sleep(0.4)
-        current = _grab(box)
-        drawn = len(current.getcolors(maxcolors=1 << 20) or ()) > 1
-        if drawn and current.tobytes() == previous.tobytes():
-            return current
-        previous = current
-    return previous
-
-
-def main(title, path):
-    window = _find_window(title)
-    box = _geometry(window)
-    x, y, w, h = box
-    _xdotool("mousemove", x + w + 4, y + h + 4)  # no hover highlight in the picture
-    image = _settled_grab(box)
-    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
-    image.save(path)
-    print(f"screenshot: {w}x{h} written to {path}", flush=True)
-    _xdotool("windowfocus", "--sync", window)
-    _xdotool("key", "Escape")
-
-
-if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        raise SystemExit(__doc__)
-    main(sys.argv[1], sys.argv[2])

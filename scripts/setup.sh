@@ -16,12 +16,13 @@ VENV=${VENV:-.venv}
 say() { printf '[setup] %s\n' "$*"; }
 
 # ---- system packages --------------------------------------------------------
-# clang and its runtime libraries build the fuzz targets (scripts/fuzz.sh).
-# The X11 headers serve a host test that reads the window's icon back from the
-# X server (GLFW's native X11 header pulls in Xrandr.h).
+# libegl1 and libegl-mesa0 give the testing kit its offscreen context (Mesa's
+# surfaceless EGL); clang and its runtime libraries build the fuzz targets
+# (scripts/fuzz.sh). The X11 headers serve a host test that reads the window's
+# icon back from the X server (GLFW's native X11 header pulls in Xrandr.h).
 APT_PACKAGES=(
   libglfw3-dev libepoxy-dev libstb-dev librsvg2-dev libfontconfig-dev libfreetype-dev libgtest-dev
-  libx11-dev libxrandr-dev libgl1-mesa-dri xvfb xauth xdotool xclip
+  libx11-dev libxrandr-dev libgl1-mesa-dri libegl1 libegl-mesa0 xvfb xauth xdotool xclip
   fonts-dejavu-core fonts-wqy-microhei fonts-font-awesome
   clang libclang-rt-dev
 )

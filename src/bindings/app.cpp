@@ -12,6 +12,7 @@
 #include "bindings/callbacks.h"
 #include "bindings/context_handle.h"
 #include "bindings/props.h"
+#include "bindings/run_support.h"
 #include "host/app.h"
 #include "host/platform.h"
 #include "renderer/renderer.h"
@@ -23,42 +24,7 @@ namespace py = pybind11;
 namespace KAVRYN {
 namespace {
 
-// The record behind the Python class AppConfig: the fields of DslAppConfig,
-// never validated here (the host decides what odd values mean).
-struct PyAppConfig {
-    std::string title = "KAV-RYN App";
-    int width = 960;
-    int height = 640;
-    std::string page_id = "app";
-    int fps = 0;
-    bool dark_title_bar = true;
-};
-
-constexpr const char* kComposeErrorLine = "PyKAV compose 回调异常:";
 constexpr const char* kNestedRunMessage = "run_app 不能在运行中的应用里再次调用: 已有应用在运行";
-
-// Holds one strong reference to the Python compose callable for as long as
-// the host keeps the std::function (copies take their own reference), and
-// the run's one UIContext object, handed to every pass.
-struct ComposeAdapter {
-    py::function compose;
-    py::object pyContext;
-    ContextHandle* handle;
-
-    void operator()(UIContext& context, const RectFrame& frame) const {
-        try {
-            // The UIContext object refers to the host's context without
-            // owning it; the frame is a copy.
-            handle->attach(context);
-            py::object pyFrame = py::cast(frame, py::return_value_policy::copy);
-            compose(pyContext, pyFrame);
-        } catch (py::error_already_set& error) {
-            ReportPythonError(error, kComposeErrorLine);
-        } catch (const std::exception& error) {
-            ReportPythonError(error, kComposeErrorLine);
-        }
-    }
-};
 
 // A window title: a str, or bytes holding valid UTF-8; anything else is
 // refused when set (TypeError, UnicodeEncodeError for lone surrogates,
@@ -84,13 +50,7 @@ int PyRunApp(const PyAppConfig& config, py::function compose) {
     // The host would refuse too, but only with -1: the caller, running inside
     // the first application, deserves an exception it can see.
     if (PythonRunInProgress() || ActiveDslWindowState().window) throw std::runtime_error(kNestedRunMessage);
-    DslAppConfig dsl;
-    dsl.title = config.title;
-    dsl.width = config.width;
-    dsl.height = config.height;
-    dsl.pageId = config.page_id;
-    dsl.fps = config.fps;
-    dsl.darkTitleBar = config.dark_title_bar;
+    const DslAppConfig dsl = config.toHost();
     // The interpreter lock stays held: the frame loop calls back into Python
     // on this thread throughout.
     const ScopedPythonRun run;

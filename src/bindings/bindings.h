@@ -1,4 +1,4 @@
-// The four binding groups of the `_reziz` module, registered by module.cpp in
+// The binding groups of the `_reziz` module, registered by module.cpp in
 // this order; each group may refer to the Python types of the groups before it.
 #pragma once
 
@@ -19,5 +19,7 @@ pybind11::class_<ContextHandle> bind_context(pybind11::module_& m);
 void bind_components(pybind11::module_& m, pybind11::class_<ContextHandle>& context);
 // UIContext.scroll, visible_range and image.
 void bind_scroll_image(pybind11::class_<ContextHandle>& context);
+// The testing submodule: App driven step by step, Image, assert_snapshot.
+void bind_testing(pybind11::module_& m);
 
 }  // namespace KAVRYN

@@ -27,7 +27,8 @@ UIContext& ContextHandle::get() const {
     // The window check covers the end of the run: the host closes the window
     // before it destroys the context, whose nodes may release Python
     // callables and so run Python code while the run is still numbered live.
-    const bool live = run_ != 0 && run_ == LiveRun() && context_ != nullptr && ActiveDslWindowState().window;
+    const DslWindowState& window = ActiveDslWindowState();
+    const bool live = run_ != 0 && run_ == LiveRun() && context_ != nullptr && (window.window || window.offscreen);
     if (!live) throw std::runtime_error(kStaleContextMessage);
     return *context_;
 }

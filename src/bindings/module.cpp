@@ -18,4 +18,5 @@ PYBIND11_MODULE(_reziz, m) {
     py::class_<KAVRYN::ContextHandle> context = KAVRYN::bind_context(m);
     KAVRYN::bind_components(m, context);
     KAVRYN::bind_scroll_image(context);
+    KAVRYN::bind_testing(m);  // takes AppConfig and hands out UIContext objects
 }

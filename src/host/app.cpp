@@ -20,6 +20,7 @@
 #include "host/input_callbacks.h"
 #include "host/platform.h"
 #include "host/glfw_platform_services.h"
+#include "host/window_setup.h"
 #include "input/state.h"
 #include "renderer/renderer.h"
 
@@ -32,6 +33,8 @@ constexpr float kMaxDeltaTime = 0.05f;
 // the pass that asked.
 constexpr float kContinuousRefreshSeconds = 0.18f;
 constexpr int kMinimumGlVersion = 33;  // 3.3 core
+
+}  // namespace
 
 void ApplyWindowHints() {
     glfwWindowHint(GLFW_SAMPLES, 0);
@@ -63,6 +66,8 @@ void ForgetHeldInput() {
     std::fill(std::begin(State.keys), std::end(State.keys), false);
 }
 
+namespace {
+
 void ReadWindowMetrics(GLFWwindow* window, WindowMetrics& metrics) {
     glfwGetFramebufferSize(window, &metrics.fbWidth, &metrics.fbHeight);
     glViewport(0, 0, metrics.fbWidth, metrics.fbHeight);
@@ -81,11 +86,15 @@ void InstallCallbacks(GLFWwindow* window, const WindowMetrics& metrics) {
     InstallInputCallbacks(window);
 }
 
+}  // namespace
+
 void SetUpGlState() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_MULTISAMPLE);
 }
+
+namespace {
 
 RectFrame ScreenFrame() { return RectFrame{0.0f, 0.0f, State.screenWidth, State.screenHeight}; }
 
@@ -117,18 +126,8 @@ void RunFrameLoop(GLFWwindow* window, UIContext& context, const std::string& pag
         const double now = glfwGetTime();
         State.deltaTime = std::min(static_cast<float>(now - previous), kMaxDeltaTime);
 
-        bool composed = false;
-        if (State.needsRepaint || State.repaintTimer > 0.0f || State.mouseMoved) {
-            RunCompositionPass(context, pageId, compose);
-            composed = true;
-        }
-        const bool repaint = Renderer::ShouldRepaint();
-        // A frame is never drawn from a stale declaration.
-        if (repaint && !composed) RunCompositionPass(context, pageId, compose);
-        if (repaint) {
-            context.render();
-            glfwSwapBuffers(window);
-        }
+        const bool repaint = ComposeAndRender(context, pageId, compose);
+        if (repaint) glfwSwapBuffers(window);
         // Before new events are collected, so each event is seen by exactly
         // one composition pass.
         State.clearFrameInput();
@@ -162,6 +161,21 @@ void RunCompositionPass(UIContext& context, const std::string& pageId, const Com
     if (context.consumeRecomposeRequest()) Declare(context, pageId, compose);
 }
 
+bool CompositionWanted() { return State.needsRepaint || State.repaintTimer > 0.0f || State.mouseMoved; }
+
+bool ComposeAndRender(UIContext& context, const std::string& pageId, const ComposeFunction& compose) {
+    bool composed = false;
+    if (CompositionWanted()) {
+        RunCompositionPass(context, pageId, compose);
+        composed = true;
+    }
+    const bool repaint = Renderer::ShouldRepaint();
+    // A frame is never drawn from a stale declaration.
+    if (repaint && !composed) RunCompositionPass(context, pageId, compose);
+    if (repaint) context.render();
+    return repaint;
+}
+
 DslWindowState& ActiveDslWindowState() {
     static DslWindowState state;
     return state;
@@ -171,7 +185,7 @@ int RunDslApp(const DslAppConfig& config, const ComposeFunction& compose) {
     if (!compose) return -1;
     // State, the renderer and the window record are process-wide: a second
     // application started from inside the first would tear down its window.
-    if (ActiveDslWindowState().window) return -1;
+    if (ActiveDslWindowState().window || ActiveDslWindowState().offscreen) return -1;
     WindowMetrics metrics;
 
     if (!glfwInit()) return -1;

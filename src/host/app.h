@@ -29,6 +29,7 @@ int RunDslApp(const DslAppConfig& config, const ComposeFunction& compose);
 
 struct DslWindowState {
     GLFWwindow* window = nullptr;  // the running application's window, or null
+    bool offscreen = false;        // a stepped application's offscreen context is up
 };
 
 DslWindowState& ActiveDslWindowState();

@@ -66,8 +66,11 @@ void CursorPositionCallback(GLFWwindow* window, double x, double y) {
 }
 
 void MouseButtonCallback(GLFWwindow* window, int button, int action, int mods) {
-    const bool press = action == GLFW_PRESS;
-    if (!press && action != GLFW_RELEASE) return;
+    if (action != GLFW_PRESS && action != GLFW_RELEASE) return;
+    RecordMouseButton(button, action == GLFW_PRESS);
+}
+
+void RecordMouseButton(int button, bool press) {
     if (button == GLFW_MOUSE_BUTTON_LEFT) {
         State.mouseDown = press;
         (press ? State.mousePressed : State.mouseReleased) = true;
@@ -80,25 +83,30 @@ void MouseButtonCallback(GLFWwindow* window, int button, int action, int mods) {
     Renderer::RequestRepaint(0.0f);
 }
 
-void ScrollCallback(GLFWwindow* window, double xOffset, double yOffset) {
+void ScrollCallback(GLFWwindow* window, double xOffset, double yOffset) { RecordScroll(xOffset, yOffset); }
+
+void RecordScroll(double xOffset, double yOffset) {
     if (xOffset == 0.0 && yOffset == 0.0) return;
     State.scrollDeltaX += static_cast<float>(xOffset);
     State.scrollDeltaY += static_cast<float>(yOffset);
     Renderer::RequestRepaint(0.0f);
 }
 
+void KeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods) {
+    if (RecordKey(key, action)) glfwSetWindowShouldClose(window, GLFW_TRUE);
+}
+
 // Compared as unsigned so that GLFW_KEY_UNKNOWN (-1) falls out with the
 // codes beyond the table.
-void KeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods) {
+bool RecordKey(int key, int action) {
     const unsigned int index = static_cast<unsigned int>(key);
-    if (index >= static_cast<unsigned int>(kKeyCount)) return;
+    if (index >= static_cast<unsigned int>(kKeyCount)) return false;
     switch (action) {
         case GLFW_PRESS:
             State.keys[index] = true;
             State.keysPressed[index] = true;
             Renderer::RequestRepaint(0.0f);
-            if (key == Key::Escape) glfwSetWindowShouldClose(window, GLFW_TRUE);
-            break;
+            return key == Key::Escape;
         case GLFW_REPEAT:
             State.keysPressed[index] = true;
             Renderer::RequestRepaint(0.0f);
@@ -110,12 +118,16 @@ void KeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods
         default:
             break;
     }
+    return false;
 }
 
 // Control shortcuts are read from keysPressed by the text box; the character
 // GLFW also reports for them (Ctrl+C -> "c") must not be typed.
 void CharacterCallback(GLFWwindow* window, unsigned int codepoint) {
-    if (ControlHeld(window)) return;
+    if (!ControlHeld(window)) RecordCharacter(codepoint);
+}
+
+void RecordCharacter(unsigned int codepoint) {
     AppendUtf8Codepoint(State.textInput, codepoint);
     Renderer::RequestRepaint(0.0f);
 }

@@ -21,6 +21,17 @@ void ScrollCallback(GLFWwindow* window, double xOffset, double yOffset);
 void KeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
 void CharacterCallback(GLFWwindow* window, unsigned int codepoint);
 
+// What the input callbacks record, without a window: the stepped test loop
+// feeds synthetic input through the same functions.
+// A left or right button went down (press) or up; other buttons are ignored.
+void RecordMouseButton(int button, bool press);
+void RecordScroll(double xOffset, double yOffset);
+// A GLFW key action (GLFW_PRESS, GLFW_REPEAT, GLFW_RELEASE). Returns true for
+// a press of Escape, which closes the window.
+bool RecordKey(int key, int action);
+// A typed character (never called while Control is held).
+void RecordCharacter(unsigned int codepoint);
+
 // The framebuffer-size, window-size, content-scale and cursor callbacks.
 void InstallMetricsCallbacks(GLFWwindow* window);
 // The mouse-button, character, scroll and key callbacks.

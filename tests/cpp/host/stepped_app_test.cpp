@@ -1,0 +1,111 @@
+#include "host/stepped_app.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "input/state.h"
+#include "style/types.h"
+#include "support/test_node.h"
+
+namespace KAVRYN {
+namespace {
+
+using Testing::Declare;
+using Testing::TestNode;
+
+class SteppedAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Testing::DrawTrace = &draws;
+        DslAppConfig config;
+        config.width = 160;
+        config.height = 90;
+        std::string error;
+        ASSERT_TRUE(app.open(config, compose, error)) << error;
+    }
+    void TearDown() override {
+        app.close();
+        Testing::DrawTrace = nullptr;
+    }
+
+    std::vector<std::string> draws;
+    int passes = 0;
+    ComposeFunction compose = [this](UIContext& context, const RectFrame&) {
+        ++passes;
+        Declare(context, "box").position(10, 10).size(40, 20).build();
+    };
+    SteppedApp app;
+};
+
+TEST_F(SteppedAppTest, DrawsOnlyWhenSomethingAsksAndTimeIsTheStepGiven) {
+    EXPECT_TRUE(app.step(0.25f));  // the first frame
+    EXPECT_EQ(passes, 1);
+    EXPECT_FLOAT_EQ(State.deltaTime, 0.25f);
+    EXPECT_FALSE(SteppedApp::wantsFrames());
+    EXPECT_FALSE(app.step(1.0f / 60.0f));
+    EXPECT_EQ(passes, 1);
+
+    app.move(20.0f, 15.0f);
+    EXPECT_TRUE(SteppedApp::wantsFrames());
+    app.step(1.0f / 60.0f);
+    EXPECT_EQ(passes, 2);  // the pointer moved: a composition pass
+    EXPECT_FLOAT_EQ(State.mouseX, 20.0f);
+    EXPECT_EQ(app.settle(1.0f / 60.0f, 10), 0);
+}
+
+TEST_F(SteppedAppTest, ReadsBackTheFrameAndFollowsResize) {
+    app.step(1.0f / 60.0f);
+    Pixels pixels = app.readPixels();
+    ASSERT_EQ(pixels.width, 160);
+    ASSERT_EQ(pixels.height, 90);
+    const Color background = CurrentTheme->background;
+    EXPECT_NEAR(pixels.rgba[0], std::lround(background.r * 255.0f), 1);
+    EXPECT_NEAR(pixels.rgba[2], std::lround(background.b * 255.0f), 1);
+
+    ASSERT_TRUE(app.resize(200, 50));
+    EXPECT_FLOAT_EQ(State.screenWidth, 200.0f);
+    EXPECT_TRUE(SteppedApp::wantsFrames());
+    app.step(1.0f / 60.0f);
+    pixels = app.readPixels();
+    EXPECT_EQ(pixels.width, 200);
+    EXPECT_EQ(pixels.rgba.size(), 200u * 50u * 4u);
+    EXPECT_FALSE(app.resize(0, 50));
+}
+
+TEST_F(SteppedAppTest, OneApplicationAtATimeAndReopensAfterClose) {
+    SteppedApp second;
+    std::string error;
+    EXPECT_FALSE(second.open(DslAppConfig{}, compose, error));
+    EXPECT_NE(error.find("another application"), std::string::npos);
+    EXPECT_EQ(RunDslApp(DslAppConfig{}, compose), -1);
+
+    app.close();
+    app.close();  // twice is harmless
+    ASSERT_TRUE(second.open(DslAppConfig{}, compose, error)) << error;
+    second.step(1.0f / 60.0f);
+    EXPECT_EQ(second.readPixels().width, DslAppConfig{}.width);
+}
+
+TEST_F(SteppedAppTest, KeysAndTextGoIntoTheFrameState) {
+    KeyChord chord;
+    std::string error;
+    ASSERT_TRUE(ParseKeyChord("shift+a", chord, error));
+    app.pressKeys(chord);
+    EXPECT_TRUE(State.keys[340] && State.keys[65] && State.keysPressed[65]);
+    EXPECT_EQ(State.textInput, "A");
+    app.step(1.0f / 60.0f);
+    EXPECT_TRUE(State.textInput.empty());  // cleared with the frame
+    app.releaseKeys(chord);
+    EXPECT_FALSE(State.keys[340] || State.keys[65]);
+
+    ASSERT_TRUE(ParseKeyChord("escape", chord, error));
+    EXPECT_FALSE(app.closeRequested());
+    app.pressKeys(chord);
+    EXPECT_TRUE(app.closeRequested());
+}
+
+}  // namespace
+}  // namespace KAVRYN

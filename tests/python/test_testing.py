@@ -1,0 +1,340 @@
+"""The testing kit (_reziz.testing), in this process: an application driven step by
+step offscreen, with synthetic input, screenshots and snapshot comparison."""
+
+from __future__ import annotations
+
+import sys
+from pathlib import Path
+
+import pytest
+
+from _reziz import AppConfig, run_app, testing, use_dark_theme
+
+EXAMPLES = Path(__file__).resolve().parents[2] / "examples"
+FRAME = 1 / 60
+
+
+class Form:
+    """A button that counts clicks, a controlled text box and a slider."""
+
+    def __init__(self):
+        self.clicks = 0
+        self.text = ""
+        self.changes = []
+        self.entered = 0
+
+    def changed(self, text):
+        self.text = text
+        self.changes.append(text)
+
+    def compose(self, ctx, frame):
+        ctx.button("ok", text="OK", position=(20, 20), size=(120, 40), on_click=self.click)
+        ctx.input("name", text=self.text, placeholder="name", position=(20, 80), size=(260, 36),
+                  on_change=self.changed, on_enter=self.enter)
+
+    def click(self):
+        self.clicks += 1
+
+    def enter(self):
+        self.entered += 1
+
+
+CONFIG = AppConfig(title="kit", width=300, height=140)
+DARK_PALETTE_BACKGROUND = (0.10, 0.10, 0.12)
+
+
+@pytest.fixture(autouse=True)
+def dark_theme():
+    """The theme is process-wide and other tests switch it: each test here starts
+    from the dark palette with its own background, as a new process does."""
+    use_dark_theme(DARK_PALETTE_BACKGROUND)
+    yield
+    use_dark_theme(DARK_PALETTE_BACKGROUND)
+
+
+@pytest.fixture
+def form():
+    state = Form()
+    with testing.App(CONFIG, state.compose) as app:
+        yield app, state
+
+
+def test_click_on_an_id_fires_on_click_and_a_click_elsewhere_does_not(form):
+    app, state = form
+    frame = app.frame_of("ok")
+    assert (frame.x, frame.y, frame.width, frame.height) == (20, 20, 120, 40)
+    app.click_on("ok")
+    assert state.clicks == 1
+    app.click(frame.x + frame.width + 10, frame.y + 5)
+    app.click_on("ok", button="right")
+    assert state.clicks == 1
+
+
+def test_typing_fills_an_input_and_shortcuts_edit_it(form):
+    app, state = form
+    app.click_on("name")
+    app.type("héllo 你好")
+    assert state.text == "héllo 你好"
+    # One character per step, each declared back by the app before the next.
+    assert state.changes[:3] == ["h", "hé", "hél"]
+    app.press("ctrl+a")
+    app.press("backspace")
+    assert state.text == ""
+    app.type("x")
+    app.press("enter")
+    assert (state.text, state.entered) == ("x", 1)
+
+
+def test_copy_and_paste_use_the_apps_own_clipboard(form):
+    app, state = form
+    app.clipboard = "pasted"
+    app.click_on("name")
+    app.press("ctrl+v")
+    assert state.text == "pasted"
+    app.press("ctrl+a")
+    app.press("ctrl+x")
+    assert (state.text, app.clipboard) == ("", "pasted")
+
+
+def _hover_steps(seconds):
+    state = Form()
+    with testing.App(CONFIG, state.compose) as app:
+        app.settle(seconds)  # the text box's first frames
+        assert app.settle(seconds) == 0
+        before = app.screenshot()
+        centre = app.frame_of("ok")
+        app.move(centre.x + 60, centre.y + 20)
+        steps = app.settle(seconds)
+        after = app.screenshot()
+        assert app.step(seconds) is False  # settled: nothing is drawn any more
+    return steps, before, after
+
+
+@pytest.mark.parametrize("seconds, steps", [(1 / 60, 74), (1 / 30, 36)])
+def test_a_hover_animation_settles_in_a_known_number_of_steps(seconds, steps):
+    # The hover eases in over virtual time, then the frames run on for the
+    # continuous-refresh tail: twice the frame time, about half the steps.
+    counted, before, after = _hover_steps(seconds)
+    assert counted == steps
+    assert before != after  # the hover highlight is in the picture
+
+
+def test_two_runs_give_identical_screenshots():
+    pictures = []
+    for _ in range(2):
+        state = Form()
+        with testing.App(CONFIG, state.compose) as app:
+            app.click_on("ok")
+            app.click_on("name")
+            app.type("same")
+            app.step(0.3)  # the caret blinks on the virtual clock
+            pictures.append(app.screenshot())
+    assert pictures[0] == pictures[1]
+    assert pictures[0].width == 300 and pictures[0].height == 140
+
+
+def test_a_screenshot_has_the_buffer_protocol(form):
+    app, _ = form
+    image = app.screenshot()
+    view = memoryview(image)
+    assert (view.shape, view.format, view.readonly) == ((140, 300, 4), "B", True)
+    r, g, b, a = image.pixel(299, 139)
+    assert view[139, 299, 0] == r and view[139, 299, 3] == a == 255
+    np = pytest.importorskip("numpy")
+    array = np.asarray(image)
+    assert array.shape == (140, 300, 4) and array.dtype == np.uint8
+    with pytest.raises(IndexError):
+        image.pixel(300, 0)
+
+
+def test_a_screenshot_is_upright(form):
+    app, _ = form
+    image = app.screenshot()
+    box = app.frame_of("name")  # near the bottom, right of the button: its mirror image is empty
+    x, y = int(box.x + box.width - 20), int(box.y + box.height / 2)
+    background = image.pixel(2, 2)
+    assert image.pixel(x, y) != background
+    assert image.pixel(x, image.height - 1 - y) == background
+
+
+def test_save_png_round_trips(form, tmp_path):
+    app, _ = form
+    image = app.screenshot()
+    image.save_png(str(tmp_path / "shot.png"))
+    assert testing.Image.open(str(tmp_path / "shot.png")) == image
+    with pytest.raises(ValueError, match="cannot read PNG"):
+        testing.Image.open(str(tmp_path / "missing.png"))
+    with pytest.raises(RuntimeError, match="cannot write PNG"):
+        image.save_png(str(tmp_path / "no-such-folder" / "shot.png"))
+
+
+def test_snapshots_first_use_match_mismatch_and_update(form, tmp_path, monkeypatch):
+    app, _ = form
+    stored = tmp_path / "form.png"
+    new, diff = tmp_path / "form.new.png", tmp_path / "form.diff.png"
+    monkeypatch.delenv("KAVRYN_UPDATE_SNAPSHOTS", raising=False)
+    plain = app.screenshot()
+
+    with pytest.raises(AssertionError, match="no stored snapshot"):
+        testing.assert_snapshot(plain, str(stored))
+    assert new.exists() and not stored.exists()
+
+    monkeypatch.setenv("KAVRYN_UPDATE_SNAPSHOTS", "1")
+    testing.assert_snapshot(plain, str(stored))
+    monkeypatch.delenv("KAVRYN_UPDATE_SNAPSHOTS")
+    testing.assert_snapshot(plain, str(stored))  # the same picture passes...
+    assert not new.exists()  # ...and clears what the failure left
+
+    app.click_on("name")
+    app.type("changed")
+    typed = app.screenshot()
+    with pytest.raises(AssertionError, match=r"pixels differ .* tolerance 0"):
+        testing.assert_snapshot(typed, str(stored))
+    assert testing.Image.open(str(new)) == typed
+    marked = testing.Image.open(str(diff))
+    box = app.frame_of("name")
+    red = (255, 0, 0, 255)
+    changed_pixels = [marked.pixel(x, int(box.y + box.height / 2)) for x in range(int(box.x), int(box.x + 120))]
+    assert red in changed_pixels  # the typed text is marked
+    assert marked.pixel(2, 2) != red  # the untouched corner is not
+    testing.assert_snapshot(typed, str(stored), tolerance=255)
+
+    app.resize(200, 100)
+    with pytest.raises(AssertionError, match="is 300x140, the picture 200x100"):
+        testing.assert_snapshot(app.screenshot(), str(stored))
+    with pytest.raises(ValueError):
+        testing.assert_snapshot(plain, str(stored), tolerance=256)
+
+
+def test_resize_and_scroll_reach_the_application(form):
+    app, _ = form
+    app.resize(420, 200)
+    assert (app.screenshot().width, app.screenshot().height) == (420, 200)
+    app.scroll(-2)
+    with pytest.raises(ValueError):
+        app.resize(0, 10)
+
+
+def test_escape_asks_to_close(form):
+    app, _ = form
+    assert not app.close_requested
+    app.press("escape")
+    assert app.close_requested
+
+
+@pytest.mark.parametrize("call, error", [
+    (lambda app: app.step(0), ValueError),
+    (lambda app: app.step(float("nan")), ValueError),
+    (lambda app: app.press("ctrl+nosuchkey"), ValueError),
+    (lambda app: app.press("hyper+a"), ValueError),
+    (lambda app: app.press(""), ValueError),
+    (lambda app: app.click(10, 10, button="middle"), ValueError),
+    (lambda app: app.frame_of("missing"), KeyError),
+    (lambda app: app.click_on("missing"), KeyError),
+    (lambda app: app.settle(max_steps=-1), ValueError),
+])
+def test_bad_input_raises_clearly(form, call, error):
+    app, _ = form
+    with pytest.raises(error):
+        call(app)
+    app.step()  # and the application goes on
+
+
+def test_a_raising_compose_fails_the_call_that_ran_it():
+    fail = {"now": False}
+
+    def compose(ctx, frame):
+        ctx.button("ok", text="OK", position=(20, 20), size=(120, 40))
+        if fail["now"]:
+            fail["now"] = False
+            raise ValueError("compose failed on purpose")
+
+    with testing.App(CONFIG, compose) as app:
+        fail["now"] = True
+        with pytest.raises(ValueError, match="on purpose"):
+            app.move(30, 30)
+            app.step()
+        app.click_on("ok")  # the application goes on
+        fail["now"] = True
+        with pytest.raises(ValueError, match="on purpose"):
+            app.click_on("ok")
+
+    fail["now"] = True
+    with pytest.raises(ValueError, match="on purpose"):
+        with testing.App(CONFIG, compose):
+            pass
+    with testing.App(CONFIG, compose) as app:  # the failed start left nothing open
+        app.step()
+
+
+def test_settle_gives_up_on_an_endless_animation():
+    def compose(ctx, frame):
+        ctx.input("box", position=(10, 10), size=(200, 36))  # a focused box blinks its caret forever
+
+    with testing.App(CONFIG, compose) as app:
+        app.click_on("box")
+        with pytest.raises(RuntimeError, match="still wants frames after 30 steps"):
+            app.settle(max_steps=30)
+
+
+def test_one_application_at_a_time_and_none_after_close():
+    state = Form()
+    app = testing.App(CONFIG, state.compose)
+    with pytest.raises(RuntimeError, match="not open"):
+        app.step()
+    with app:
+        with pytest.raises(RuntimeError):
+            run_app(CONFIG, state.compose)
+        with pytest.raises(RuntimeError):
+            testing.App(CONFIG, state.compose).__enter__()
+    with pytest.raises(RuntimeError, match="not open"):
+        app.screenshot()
+    with app:  # reopened
+        app.click_on("ok")
+    assert state.clicks == 1
+
+
+def test_the_examples_screenshot_offscreen(tmp_path, monkeypatch):
+    monkeypatch.syspath_prepend(str(EXAMPLES))
+    monkeypatch.chdir(EXAMPLES)
+    import counter
+    from screenshot import run_example
+
+    path = tmp_path / "counter.png"
+    assert run_example(AppConfig(title="Counter", width=380, height=250), counter.compose, str(path)) == 0
+    image = testing.Image.open(str(path))
+    assert (image.width, image.height) == (380, 250)
+    assert len({image.pixel(x, y) for x in range(0, 380, 7) for y in range(0, 250, 7)}) > 5
+    sys.modules.pop("counter", None)
+
+
+BACKEND_SCRIPT = """
+import sys
+sys.path.insert(0, {tests!r})
+from test_testing import CONFIG, Form
+from _reziz import testing
+state = Form()
+with testing.App(CONFIG, state.compose) as app:
+    app.click_on("ok")
+    app.settle()
+    app.screenshot().save_png({path!r})
+    print(app.backend)
+"""
+
+
+def test_the_hidden_window_backend_draws_the_same_picture(display, tmp_path):
+    import os
+    import subprocess
+
+    path = tmp_path / "window.png"
+    env = dict(os.environ, DISPLAY=display, KAVRYN_TESTING_BACKEND="window")
+    script = BACKEND_SCRIPT.format(tests=str(Path(__file__).parent), path=str(path))
+    result = subprocess.run([sys.executable, "-c", script], env=env, capture_output=True, text=True, timeout=120)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.split() == ["window"]
+
+    state = Form()
+    with testing.App(CONFIG, state.compose) as app:
+        app.click_on("ok")
+        app.settle()
+        testing.assert_snapshot(app.screenshot(), str(path), tolerance=2)
