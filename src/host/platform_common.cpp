@@ -1,11 +1,11 @@
 // The window icon: the same search on every platform.
 #include <GLFW/glfw3.h>
-#include <stb_image.h>
 
 #include <string>
 #include <vector>
 
 #include "host/platform.h"
+#include "renderer/image_file.h"
 #include "renderer/svg.h"
 #include "resources/resource_path.h"
 
@@ -35,14 +35,10 @@ bool TrySvgIcon(GLFWwindow* window, const std::string& path) {
 }
 
 bool TryRasterIcon(GLFWwindow* window, const std::string& path) {
+    std::vector<unsigned char> pixels;
     int width = 0;
     int height = 0;
-    int channels = 0;
-    unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
-    if (!pixels) return false;
-    const bool ok = width > 0 && height > 0 && SetIcon(window, width, height, pixels);
-    stbi_image_free(pixels);
-    return ok;
+    return DecodeImageFile(path, pixels, width, height) && SetIcon(window, width, height, pixels.data());
 }
 
 // An SVG icon shipped with a PNG of the same name beside it is shown from

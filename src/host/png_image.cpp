@@ -1,11 +1,12 @@
 #include "host/png_image.h"
 
-#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include "renderer/image_file.h"
 
 namespace KAVRYN {
 
@@ -15,14 +16,7 @@ bool SavePng(const std::string& path, const Pixels& pixels) {
 }
 
 bool LoadPng(const std::string& path, Pixels& pixels) {
-    int width = 0, height = 0, channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &width, &height, &channels, 4);
-    if (data == nullptr) return false;
-    pixels.width = width;
-    pixels.height = height;
-    pixels.rgba.assign(data, data + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    stbi_image_free(data);
-    return true;
+    return DecodeImageFile(path, pixels.rgba, pixels.width, pixels.height);
 }
 
 PixelComparison ComparePixels(const Pixels& expected, const Pixels& actual, int tolerance) {

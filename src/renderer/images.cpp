@@ -1,8 +1,6 @@
 // The picture program, the image texture cache and picture drawing.
 #include "renderer/images.h"
 
-#include <stb_image.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <unordered_map>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "renderer/embedded_shaders.h"
+#include "renderer/image_file.h"
 #include "renderer/picture_internal.h"
 #include "renderer/renderer_internal.h"
 #include "renderer/svg.h"
@@ -85,12 +84,7 @@ bool DecodeFile(const std::string& path, int svgWidth, int svgHeight, std::vecto
     if (HasSvgExtension(path)) {
         return RasterizeSvgFile(path, svgWidth, svgHeight, false, pixels, width, height);
     }
-    int channels = 0;
-    unsigned char* decoded = stbi_load(path.c_str(), &width, &height, &channels, 4);
-    if (!decoded) return false;
-    pixels.assign(decoded, decoded + static_cast<std::size_t>(width) * height * 4);
-    stbi_image_free(decoded);
-    return width > 0 && height > 0;
+    return DecodeImageFile(path, pixels, width, height);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "renderer/svg.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -9,6 +7,7 @@
 #include <memory>
 
 #include "renderer/svg_library.h"
+#include "resources/file_bytes.h"
 
 namespace KAVRYN {
 
@@ -18,19 +17,7 @@ constexpr double SvgDpi = 96.0;
 constexpr double MinimumScale = 1e-4;
 
 // Pictures larger than this are refused before reading.
-constexpr long long MaxSvgFileBytes = 32ll << 20;
-
-// The file's bytes in one read; empty and oversized files are refused.
-bool ReadWholeFile(const std::string& path, std::string& contents) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    if (info.st_size <= 0 || info.st_size > MaxSvgFileBytes) return false;
-    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) return false;
-    contents.resize(static_cast<std::size_t>(info.st_size));
-    contents.resize(std::fread(&contents[0], 1, contents.size(), file.get()));
-    return !contents.empty();
-}
+constexpr std::size_t MaxSvgFileBytes = 32u << 20;
 
 // Only called once SvgLibrary() has succeeded.
 const SvgApi& Svg() { return *SvgLibrary(); }
@@ -151,7 +138,7 @@ bool RasterizeSvgFile(const std::string& path, int targetWidth, int targetHeight
     if (targetWidth <= 0 || targetHeight <= 0) return false;
 
     std::string contents;
-    if (!ReadWholeFile(path, contents) || !SvgLibrary()) return false;
+    if (!ReadFileBytes(path, MaxSvgFileBytes, contents) || !SvgLibrary()) return false;
 
     GError* error = nullptr;
     RsvgHandle* handle = Svg().rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(contents.data()),
