@@ -11,6 +11,7 @@
 #include "bindings/bindings.h"
 #include "bindings/callbacks.h"
 #include "bindings/context_handle.h"
+#include "bindings/loop.h"
 #include "bindings/props.h"
 #include "host/app.h"
 #include "host/platform.h"
@@ -35,6 +36,7 @@ struct PyAppConfig {
 };
 
 constexpr const char* kComposeErrorLine = "PyKAV compose 回调异常:";
+constexpr const char* kDisplayLostMessage = "与显示服务器的连接已断开, 窗口已丢失";
 constexpr const char* kNestedRunMessage = "run_app 不能在运行中的应用里再次调用: 已有应用在运行";
 
 // Holds one strong reference to the Python compose callable for as long as
@@ -71,13 +73,20 @@ int PyRunApp(const PyAppConfig& config, py::function compose) {
     dsl.pageId = config.page_id;
     dsl.fps = config.fps;
     dsl.darkTitleBar = config.dark_title_bar;
-    // The interpreter lock stays held: the frame loop calls back into Python
-    // on this thread throughout.
-    const ScopedPythonRun run;
-    py::object pyContext = py::cast(run.NewHandle());
-    ContextHandle* handle = pyContext.cast<ContextHandle*>();
-    const ComposeFunction adapter = ComposeAdapter{std::move(compose), std::move(pyContext), handle};
-    return RunDslApp(dsl, adapter);
+    // The loop gives the interpreter lock up only while it waits and draws;
+    // compose, updates and callbacks run on this thread holding it.
+    PythonLoopEnvironment environment;
+    RunOutcome outcome;
+    {
+        const ScopedPythonRun run;
+        py::object pyContext = py::cast(run.NewHandle());
+        ContextHandle* handle = pyContext.cast<ContextHandle*>();
+        const ComposeFunction adapter = ComposeAdapter{std::move(compose), std::move(pyContext), handle};
+        outcome = RunApp(dsl, adapter, environment);
+    }
+    environment.raisePending();
+    if (outcome.end == RunEnd::DisplayLost) throw std::runtime_error(kDisplayLostMessage);
+    return outcome.code;
 }
 
 // The background wanted by use_*_theme: None -> the variant's default; a

@@ -1,4 +1,4 @@
-// The four binding groups of the `_reziz` module, registered by module.cpp in
+// The binding groups of the `_reziz` module, registered by module.cpp in
 // this order; each group may refer to the Python types of the groups before it.
 #pragma once
 
@@ -12,6 +12,8 @@ namespace KAVRYN {
 void bind_core(pybind11::module_& m);
 // AppConfig, run_app, the theme functions and open_url.
 void bind_app(pybind11::module_& m);
+// call_soon_threadsafe, call_later (and TimerHandle), stop_app.
+void bind_loop(pybind11::module_& m);
 // The UIContext class (holding a ContextHandle) with row and column; returns
 // the class so the component methods can be added to it.
 pybind11::class_<ContextHandle> bind_context(pybind11::module_& m);
