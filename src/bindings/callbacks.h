@@ -3,7 +3,7 @@
 // Each adapter owns one strong reference to the callable; copying the
 // std::function copies the py::object and so takes another. They do not take
 // the interpreter lock: widgets call them from update() on the frame-loop
-// thread, which holds it whenever it runs widget updates. A Python exception is
+// thread, which holds it whenever it updates widgets. A Python exception is
 // printed with its traceback only (PyErr_Print) and never reaches the widget.
 #pragma once
 
@@ -15,17 +15,11 @@
 
 namespace KAVRYN {
 
-// While run_app runs, keeps a KeyboardInterrupt (Ctrl+C landing in Python
-// code) for run_app to raise once its window is closed, and returns true;
-// false for any other exception or outside a run. Defined in loop.cpp.
-bool DeferLoopInterrupt(pybind11::error_already_set& error);
-
 // Reports a Python exception that must not cross into the framework: an
 // optional line through Python's print (sys.stdout), then the exception with
 // the interpreter's standard printer (traceback to sys.stderr; it also clears
 // the error, and ends the process for SystemExit).
 inline void ReportPythonError(pybind11::error_already_set& error, const char* line = nullptr) {
-    if (DeferLoopInterrupt(error)) return;
     if (line != nullptr) {
         try {
             pybind11::print(line);

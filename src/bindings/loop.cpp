@@ -18,11 +18,6 @@ namespace {
 
 constexpr const char* kNotRunningMessage = "没有正在运行的应用: 只能在 run_app 运行期间调用";
 
-PythonLoopEnvironment*& ActiveEnvironment() {
-    static PythonLoopEnvironment* environment = nullptr;
-    return environment;
-}
-
 // A handle on one call_later timer. Cancelling from any thread is safe; a
 // timer that already ran, or one of a finished run, is left alone.
 struct TimerHandle {
@@ -55,11 +50,9 @@ void StopApp(int code) {
 
 }  // namespace
 
-PythonLoopEnvironment::PythonLoopEnvironment() { ActiveEnvironment() = this; }
+PythonLoopEnvironment::PythonLoopEnvironment() = default;
 
-PythonLoopEnvironment::~PythonLoopEnvironment() {
-    if (ActiveEnvironment() == this) ActiveEnvironment() = nullptr;
-}
+PythonLoopEnvironment::~PythonLoopEnvironment() = default;
 
 void PythonLoopEnvironment::leave() { saved_ = PyEval_SaveThread(); }
 
@@ -69,11 +62,34 @@ void PythonLoopEnvironment::enter() {
 }
 
 bool PythonLoopEnvironment::interrupted() {
+    if (pending_) return true;
     if (PyErr_CheckSignals() != 0) {
-        py::error_already_set error;
-        defer(error);
+        // An application's own handler raised: that ends the run too.
+        pending_.emplace();
+    } else if (interruptRequested_) {
+        PyErr_SetNone(PyExc_KeyboardInterrupt);
+        pending_.emplace();
     }
     return pending_.has_value();
+}
+
+void PythonLoopEnvironment::replaceDefaultInterruptHandler() {
+    py::module_ signalModule = py::module_::import("signal");
+    py::object sigint = signalModule.attr("SIGINT");
+    if (!signalModule.attr("getsignal")(sigint).is(signalModule.attr("default_int_handler"))) return;
+    installedHandler_ = py::cpp_function([this](const py::object&, const py::object&) { interruptRequested_ = true; });
+    signalModule.attr("signal")(sigint, installedHandler_);
+}
+
+void PythonLoopEnvironment::restoreDefaultInterruptHandler() {
+    if (!installedHandler_) return;
+    py::module_ signalModule = py::module_::import("signal");
+    py::object sigint = signalModule.attr("SIGINT");
+    // Left alone if the application replaced it meanwhile.
+    if (signalModule.attr("getsignal")(sigint).is(installedHandler_)) {
+        signalModule.attr("signal")(sigint, signalModule.attr("default_int_handler"));
+    }
+    installedHandler_ = py::object();
 }
 
 void PythonLoopEnvironment::setSignalWakeDescriptor(int fd) {
@@ -81,8 +97,10 @@ void PythonLoopEnvironment::setSignalWakeDescriptor(int fd) {
         py::object setWakeupFd = py::module_::import("signal").attr("set_wakeup_fd");
         if (fd >= 0) {
             previousWakeDescriptor_ = setWakeupFd(fd, py::arg("warn_on_full_buffer") = false);
-        } else if (previousWakeDescriptor_) {
-            setWakeupFd(*previousWakeDescriptor_);
+            replaceDefaultInterruptHandler();
+        } else {
+            restoreDefaultInterruptHandler();
+            if (previousWakeDescriptor_) setWakeupFd(*previousWakeDescriptor_);
             previousWakeDescriptor_.reset();
         }
     } catch (py::error_already_set&) {
@@ -91,23 +109,11 @@ void PythonLoopEnvironment::setSignalWakeDescriptor(int fd) {
     }
 }
 
-void PythonLoopEnvironment::defer(py::error_already_set& error) {
-    // The first exception wins; a second Ctrl+C during shutdown adds nothing.
-    if (!pending_) pending_.emplace(std::move(error));
-}
-
 void PythonLoopEnvironment::raisePending() {
     if (!pending_) return;
     py::error_already_set error = std::move(*pending_);
     pending_.reset();
     throw error;
-}
-
-bool DeferLoopInterrupt(py::error_already_set& error) {
-    PythonLoopEnvironment* environment = ActiveEnvironment();
-    if (!environment || !error.matches(PyExc_KeyboardInterrupt)) return false;
-    environment->defer(error);
-    return true;
 }
 
 void bind_loop(py::module_& m) {

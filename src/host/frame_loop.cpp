@@ -46,7 +46,9 @@ bool FrameLoop::passWanted(double sinceLastFrame) const {
 
 void FrameLoop::compose() {
     compositionRequested_ = false;
-    State.nextPassTime = kNoPassRequested;  // nodes ask again during update()
+    // A request that fell due is used up (the node asks again when it is
+    // updated); a later one stays, as its node may not be updated this pass.
+    if (State.time >= State.nextPassTime) State.nextPassTime = kNoPassRequested;
     RunCompositionPass(context_, pageId_, compose_);
 }
 

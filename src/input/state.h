@@ -41,7 +41,7 @@ struct FrameState {
     float repaintTimer = 0.0f;
     double time = 0.0;  // seconds: the sum of the passes' frame times (uncapped)
     // The `time` at which a node wants its next pass even if nothing else
-    // happens (a caret blink); reset before every pass.
+    // happens (a caret blink); cleared by the pass it asked for.
     double nextPassTime = kNoPassRequested;
 
     // Asks for a pass `seconds` from this one (the earliest request wins).
