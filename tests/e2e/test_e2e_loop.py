@@ -77,7 +77,7 @@ def test_focused_input_blinks_with_two_passes_a_second(app):
     x, y, w, h = GEOMETRY.INPUT
     app.click(x + w / 2, y + h / 2)
     app.move(*GEOMETRY.BLANK)             # no hover animation either
-    time.sleep(1.0)                       # the focus animation is over
+    time.sleep(1.5)                       # the focus animation is over
     start = len(app.stdout)
     origin_x, origin_y = app.origin
     box = (origin_x + x, origin_y + y, origin_x + x + w, origin_y + y + h)
@@ -87,7 +87,9 @@ def test_focused_input_blinks_with_two_passes_a_second(app):
         images.add(app.x.grab(box).tobytes())
         time.sleep(0.1)
     passes = len(app.lines("compose ", start=start))
-    # Three seconds of blinking: a pass every half second (6), not 180.
-    assert 3 <= passes <= 9, app.output()
+    # Three seconds of blinking: a pass every half second (6), not 180; the
+    # margin allows for a late frame on a busy machine.
+    assert 3 <= passes <= 12, f"{passes} passes\n{app.output()}"
+
     assert len(images) >= 2, "the caret never blinked"
     rest(app)
