@@ -9,6 +9,7 @@
 #include "context/ui_context.h"
 #include "host/composition_pass.h"
 #include "host/event_wait.h"
+#include "host/input_callbacks.h"
 #include "host/loop_environment.h"
 #include "host/loop_scheduler.h"
 #include "input/state.h"
@@ -74,7 +75,10 @@ void FrameLoop::runFrame(double dt) {
     }
     // Only after a composition: input that arrives between two is kept for
     // the next, so each event is seen by exactly one composition.
-    if (composed) State.clearFrameInput();
+    if (composed) {
+        State.clearFrameInput();
+        ApplyHeldBackCursor(window_);
+    }
 }
 
 RunEnd FrameLoop::step(double dt) {

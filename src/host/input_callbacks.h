@@ -21,6 +21,10 @@ void ScrollCallback(GLFWwindow* window, double xOffset, double yOffset);
 void KeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
 void CharacterCallback(GLFWwindow* window, unsigned int codepoint);
 
+// After a composition: the pointer motion CursorPositionCallback held back
+// behind a button event, stored now (sets mouseMoved for the next pass).
+void ApplyHeldBackCursor(GLFWwindow* window);
+
 // The framebuffer-size, window-size, content-scale and cursor callbacks.
 void InstallMetricsCallbacks(GLFWwindow* window);
 // The mouse-button, character, scroll and key callbacks.
