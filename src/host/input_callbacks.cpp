@@ -83,6 +83,8 @@ void ApplyHeldBackCursor(GLFWwindow* window) {
 void MouseButtonCallback(GLFWwindow* window, int button, int action, int mods) {
     const bool press = action == GLFW_PRESS;
     if (!press && action != GLFW_RELEASE) return;
+    // A second button event in the frame happens where the pointer is now.
+    ApplyHeldBackCursor(window);
     if (button == GLFW_MOUSE_BUTTON_LEFT) {
         State.mouseDown = press;
         (press ? State.mousePressed : State.mouseReleased) = true;

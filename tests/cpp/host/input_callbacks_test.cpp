@@ -281,6 +281,13 @@ TEST_F(InputCallbacks, MotionAfterAButtonEventWaitsForTheNextFrame) {
     EXPECT_FALSE(State.mouseMoved) << "applied once";
     CursorPositionCallback(w(), 100.0, 100.0);  // no button event pending: at once
     EXPECT_FLOAT_EQ(State.mouseX, 100.0f);
+    // Release, move, press in one frame: the press happens where the pointer went.
+    MouseButtonCallback(w(), GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+    CursorPositionCallback(w(), 200.0, 150.0);
+    EXPECT_FLOAT_EQ(State.mouseX, 100.0f);
+    MouseButtonCallback(w(), GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+    EXPECT_FLOAT_EQ(State.mouseX, 200.0f);
+    EXPECT_FLOAT_EQ(State.mouseY, 150.0f);
     glfwSetWindowUserPointer(w(), nullptr);
 }
 
