@@ -17,6 +17,7 @@
 
 #include "context/ui_context.h"
 #include "host/app.h"
+#include "host/loop_scheduler.h"
 #include "host/composition_pass.h"
 #include "input/state.h"
 #include "renderer/renderer.h"
@@ -70,7 +71,7 @@ LoopFigures MeasureLoop(int fps, bool animate, double seconds) {
         figures.passes = passes - passesBefore;
         figures.frames = SwappedFrames - framesBefore;
         glfwSetWindowShouldClose(ActiveDslWindowState().window, GLFW_TRUE);
-        glfwPostEmptyEvent();
+        ActiveLoopScheduler().wake();
     });
     DslAppConfig config;
     config.fps = fps;

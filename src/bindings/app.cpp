@@ -11,6 +11,7 @@
 #include "bindings/bindings.h"
 #include "bindings/callbacks.h"
 #include "bindings/context_handle.h"
+#include "bindings/loop.h"
 #include "bindings/props.h"
 #include "bindings/run_support.h"
 #include "host/app.h"
@@ -24,6 +25,7 @@ namespace py = pybind11;
 namespace KAVRYN {
 namespace {
 
+constexpr const char* kDisplayLostMessage = "与显示服务器的连接已断开, 窗口已丢失";
 constexpr const char* kNestedRunMessage = "run_app 不能在运行中的应用里再次调用: 已有应用在运行";
 
 // A window title: a str, or bytes holding valid UTF-8; anything else is
@@ -51,13 +53,20 @@ int PyRunApp(const PyAppConfig& config, py::function compose) {
     // the first application, deserves an exception it can see.
     if (PythonRunInProgress() || ActiveDslWindowState().window) throw std::runtime_error(kNestedRunMessage);
     const DslAppConfig dsl = config.toHost();
-    // The interpreter lock stays held: the frame loop calls back into Python
-    // on this thread throughout.
-    const ScopedPythonRun run;
-    py::object pyContext = py::cast(run.NewHandle());
-    ContextHandle* handle = pyContext.cast<ContextHandle*>();
-    const ComposeFunction adapter = ComposeAdapter{std::move(compose), std::move(pyContext), handle};
-    return RunDslApp(dsl, adapter);
+    // The loop gives the interpreter lock up only while it waits and draws;
+    // compose, updates and callbacks run on this thread holding it.
+    PythonLoopEnvironment environment;
+    RunOutcome outcome;
+    {
+        const ScopedPythonRun run;
+        py::object pyContext = py::cast(run.NewHandle());
+        ContextHandle* handle = pyContext.cast<ContextHandle*>();
+        const ComposeFunction adapter = ComposeAdapter{std::move(compose), std::move(pyContext), handle};
+        outcome = RunApp(dsl, adapter, environment);
+    }
+    environment.raisePending();
+    if (outcome.end == RunEnd::DisplayLost) throw std::runtime_error(kDisplayLostMessage);
+    return outcome.code;
 }
 
 // The background wanted by use_*_theme: None -> the variant's default; a

@@ -12,6 +12,8 @@ namespace KAVRYN {
 void bind_core(pybind11::module_& m);
 // AppConfig, run_app, the theme functions and open_url.
 void bind_app(pybind11::module_& m);
+// call_soon_threadsafe, call_later (and TimerHandle), stop_app.
+void bind_loop(pybind11::module_& m);
 // The UIContext class (holding a ContextHandle) with row and column; returns
 // the class so the component methods can be added to it.
 pybind11::class_<ContextHandle> bind_context(pybind11::module_& m);

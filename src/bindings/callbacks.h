@@ -3,7 +3,7 @@
 // Each adapter owns one strong reference to the callable; copying the
 // std::function copies the py::object and so takes another. They do not take
 // the interpreter lock: widgets call them from update() on the frame-loop
-// thread, which holds it for the whole of run_app. A Python exception is
+// thread, which holds it whenever it updates widgets. A Python exception is
 // printed with its traceback only (PyErr_Print) and never reaches the widget.
 #pragma once
 

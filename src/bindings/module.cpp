@@ -15,6 +15,7 @@ PYBIND11_MODULE(_reziz, m) {
     // component methods, which are added to the UIContext class.
     KAVRYN::bind_core(m);
     KAVRYN::bind_app(m);
+    KAVRYN::bind_loop(m);
     py::class_<KAVRYN::ContextHandle> context = KAVRYN::bind_context(m);
     KAVRYN::bind_components(m, context);
     KAVRYN::bind_scroll_image(context);

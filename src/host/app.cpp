@@ -1,10 +1,4 @@
-// RunDslApp: start-up, the paced frame loop and shutdown.
-//
-// The loop draws only when something asks for it. Each iteration composes
-// (re-declares the user interface) when a repaint was requested, a repaint
-// timer runs or the pointer moved; draws when the renderer says a repaint is
-// due; clears the per-frame input; then sleeps until the next event (fps 0)
-// or at most until the frame budget is used up (fps >= 1).
+// RunApp: start-up, the frame loop and shutdown.
 #include "host/app.h"
 
 #include <epoxy/gl.h>
@@ -16,10 +10,13 @@
 #include "context/ui_context.h"
 #include "host/composition_pass.h"
 #include "host/default_fonts.h"
-#include "host/display_metrics.h"
-#include "host/input_callbacks.h"
-#include "host/platform.h"
+#include "host/event_wait.h"
+#include "host/frame_loop.h"
 #include "host/glfw_platform_services.h"
+#include "host/input_callbacks.h"
+#include "host/loop_environment.h"
+#include "host/loop_scheduler.h"
+#include "host/platform.h"
 #include "host/window_setup.h"
 #include "input/state.h"
 #include "renderer/renderer.h"
@@ -28,11 +25,14 @@ namespace KAVRYN {
 
 namespace {
 
-constexpr float kMaxDeltaTime = 0.05f;
 // How long a node that wants continuous updates keeps frames coming after
 // the pass that asked.
 constexpr float kContinuousRefreshSeconds = 0.18f;
 constexpr int kMinimumGlVersion = 33;  // 3.3 core
+// Without a monitor to ask: a size every OpenGL 3.3 driver can render to
+// (and well below the X protocol's 32767).
+constexpr int kLargestWindowSideWithoutScreen = 16384;
+constexpr double kDefaultRefreshRate = 60.0;
 
 }  // namespace
 
@@ -64,6 +64,7 @@ void ForgetHeldInput() {
     State.mouseDown = false;
     State.rightMouseDown = false;
     std::fill(std::begin(State.keys), std::end(State.keys), false);
+    State.nextPassTime = kNoPassRequested;
 }
 
 namespace {
@@ -104,48 +105,78 @@ void Declare(UIContext& context, const std::string& pageId, const ComposeFunctio
     context.end();
 }
 
-void WaitForEvents(double frameBudget, double iterationStart, bool drewFrame) {
-    if (frameBudget > 0.0) {
-        const double remaining = frameBudget - (glfwGetTime() - iterationStart);
-        if (remaining > 0.0) {
-            glfwWaitEventsTimeout(remaining);
-        } else {
-            glfwPollEvents();
-        }
-    } else if (drewFrame || State.repaintTimer > 0.0f) {
-        glfwPollEvents();  // the swap interval of 1 paces the loop
-    } else {
-        glfwWaitEvents();  // idle: sleep until something happens
-    }
+const GLFWvidmode* PrimaryVideoMode() {
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    return monitor ? glfwGetVideoMode(monitor) : nullptr;
 }
 
-void RunFrameLoop(GLFWwindow* window, UIContext& context, const std::string& pageId, const ComposeFunction& compose,
-                  double frameBudget) {
-    double previous = glfwGetTime();
-    while (!glfwWindowShouldClose(window)) {
-        const double now = glfwGetTime();
-        State.deltaTime = std::min(static_cast<float>(now - previous), kMaxDeltaTime);
-
-        const bool repaint = ComposeAndRender(context, pageId, compose);
-        if (repaint) glfwSwapBuffers(window);
-        // Before new events are collected, so each event is seen by exactly
-        // one composition pass.
-        State.clearFrameInput();
-        WaitForEvents(frameBudget, now, repaint);
-        previous = now;
-    }
+// AppConfig.fps when set, else the monitor's refresh rate.
+double FramePeriod(int fps, const GLFWvidmode* mode) {
+    if (fps >= 1) return 1.0 / static_cast<double>(fps);
+    const double rate = mode && mode->refreshRate > 0 ? mode->refreshRate : kDefaultRefreshRate;
+    return 1.0 / rate;
 }
 
-void ReleaseWindow(GLFWwindow* window) {
+GLFWwindow* CreateWindow(const DslAppConfig& config, const GLFWvidmode* mode) {
+    ApplyWindowHints();
+    const int width = ClampWindowSide(config.width, mode ? mode->width : 0);
+    const int height = ClampWindowSide(config.height, mode ? mode->height : 0);
+    return glfwCreateWindow(width, height, config.title.c_str(), nullptr, nullptr);
+}
+
+void ReleaseWindow(AppWindow& app, bool displayLost) {
     InstallPlatformServices(nullptr);
     ActiveDslWindowState().window = nullptr;
-    glfwDestroyWindow(window);
-    glfwTerminate();
+    if (!displayLost) {
+        glfwDestroyWindow(app.window);
+        glfwTerminate();
+    }
+    app.window = nullptr;
 }
 
-void ShutDown(GLFWwindow* window) {
-    Renderer::Shutdown();  // needs the context still current
-    ReleaseWindow(window);
+bool StartRendering(const DslAppConfig& config, AppWindow& app) {
+    GLFWwindow* window = app.window;
+    glfwMakeContextCurrent(window);
+    InstallPlatformServices(&GlfwPlatformServices::Instance());
+    // With fps set the loop paces alone; otherwise vsync may pace too, and
+    // the loop's own pacing only matters where it does not.
+    glfwSwapInterval(config.fps >= 1 ? 0 : 1);
+    glfwSetWindowUserPointer(window, &app.metrics);
+    if (!LoadGlFunctions()) return false;
+
+    ForgetHeldInput();
+    ReadWindowMetrics(window, app.metrics);
+    InstallCallbacks(window, app.metrics);
+    SetUpGlState();
+    Renderer::Init();
+    RegisterDefaultFonts();
+    glfwShowWindow(window);
+    ApplyNativeWindowTitleBarTheme(window, config.darkTitleBar);  // again, now that the window is on screen
+    // A new window is always drawn once, also when an earlier run in this
+    // process consumed the initial repaint request.
+    Renderer::RequestRepaint(0.0f);
+    return true;
+}
+
+int ExitCode(RunEnd end, const LoopScheduler& scheduler) {
+    switch (end) {
+        case RunEnd::Closed:
+            return 0;
+        case RunEnd::Stopped:
+            return scheduler.stopCode();
+        default:
+            return -1;
+    }
+}
+
+// The end of a run whatever ended it: nothing more can be handed to the loop,
+// then the window goes.
+void FinishRun(AppWindow& app, EventWaiter& waiter, LoopEnvironment& environment, bool displayLost) {
+    environment.setSignalWakeDescriptor(-1);
+    // Destroyed here, where the embedding language's lock is held.
+    ActiveLoopScheduler().close().clear();
+    waiter.close();
+    CloseAppWindow(app, displayLost);
 }
 
 }  // namespace
@@ -161,79 +192,75 @@ void RunCompositionPass(UIContext& context, const std::string& pageId, const Com
     if (context.consumeRecomposeRequest()) Declare(context, pageId, compose);
 }
 
-bool CompositionWanted() { return State.needsRepaint || State.repaintTimer > 0.0f || State.mouseMoved; }
-
-bool ComposeAndRender(UIContext& context, const std::string& pageId, const ComposeFunction& compose) {
-    bool composed = false;
-    if (CompositionWanted()) {
-        RunCompositionPass(context, pageId, compose);
-        composed = true;
-    }
-    const bool repaint = Renderer::ShouldRepaint();
-    // A frame is never drawn from a stale declaration.
-    if (repaint && !composed) RunCompositionPass(context, pageId, compose);
-    if (repaint) context.render();
-    return repaint;
-}
-
 DslWindowState& ActiveDslWindowState() {
     static DslWindowState state;
     return state;
 }
 
-int RunDslApp(const DslAppConfig& config, const ComposeFunction& compose) {
-    if (!compose) return -1;
+int LargestWindowSide(int screenSide) { return screenSide > 0 ? screenSide : kLargestWindowSideWithoutScreen; }
+
+int ClampWindowSide(int requested, int screenSide) { return std::clamp(requested, 1, LargestWindowSide(screenSide)); }
+
+bool OpenAppWindow(const DslAppConfig& config, AppWindow& app) {
     // State, the renderer and the window record are process-wide: a second
     // application started from inside the first would tear down its window.
-    if (ActiveDslWindowState().window || ActiveDslWindowState().offscreen) return -1;
-    WindowMetrics metrics;
-
-    if (!glfwInit()) return -1;
-    ApplyWindowHints();
-    GLFWwindow* window = glfwCreateWindow(config.width, config.height, config.title.c_str(), nullptr, nullptr);
-    if (!window) {
+    // After a lost display GLFW still holds the dead connection.
+    if (ActiveDslWindowState().window || ActiveDslWindowState().offscreen || DisplayLost()) return false;
+    if (!glfwInit()) return false;
+    WatchDisplayConnection();
+    const GLFWvidmode* mode = PrimaryVideoMode();
+    app.framePeriod = FramePeriod(config.fps, mode);
+    app.window = CreateWindow(config, mode);
+    if (!app.window) {
         glfwTerminate();
-        return -1;
+        return false;
     }
-    ApplyDefaultWindowIcon(window, "docs/icon.svg");
-    ApplyNativeWindowTitleBarTheme(window, config.darkTitleBar);
-    ActiveDslWindowState().window = window;
-    if (CurrentTheme && CurrentTheme->background.a >= 0.999f) glfwSetWindowOpacity(window, 1.0f);
-
-    glfwMakeContextCurrent(window);
-    InstallPlatformServices(&GlfwPlatformServices::Instance());
-    const double frameBudget = config.fps >= 1 ? 1.0 / static_cast<double>(config.fps) : 0.0;
-    glfwSwapInterval(config.fps >= 1 ? 0 : 1);
-    glfwSetWindowUserPointer(window, &metrics);
-    if (!LoadGlFunctions()) {
-        ReleaseWindow(window);
-        return -1;
+    ApplyDefaultWindowIcon(app.window, "docs/icon.svg");
+    ApplyNativeWindowTitleBarTheme(app.window, config.darkTitleBar);
+    ActiveDslWindowState().window = app.window;
+    if (CurrentTheme && CurrentTheme->background.a >= 0.999f) glfwSetWindowOpacity(app.window, 1.0f);
+    if (!StartRendering(config, app)) {
+        ReleaseWindow(app, false);
+        return false;
     }
+    return true;
+}
 
-    ForgetHeldInput();
-    ReadWindowMetrics(window, metrics);
-    InstallCallbacks(window, metrics);
-    SetUpGlState();
-    Renderer::Init();
-    RegisterDefaultFonts();
-    glfwShowWindow(window);
-    ApplyNativeWindowTitleBarTheme(window, config.darkTitleBar);  // again, now that the window is on screen
+void CloseAppWindow(AppWindow& app, bool displayLost) {
+    if (!app.window) return;
+    if (!displayLost) Renderer::Shutdown();  // needs the context still current
+    ReleaseWindow(app, displayLost);
+}
+
+RunOutcome RunApp(const DslAppConfig& config, const ComposeFunction& compose, LoopEnvironment& environment) {
+    if (!compose) return {};
+    AppWindow app;
+    if (!OpenAppWindow(config, app)) return {};
+    EventWaiter waiter;
+    waiter.open();
+    LoopScheduler& scheduler = ActiveLoopScheduler();
+    scheduler.open([&waiter] { waiter.wake(); });
+    environment.setSignalWakeDescriptor(waiter.wakeDescriptor());
 
     auto context = std::make_unique<UIContext>();
     const std::string pageId = config.pageId.empty() ? "app" : config.pageId;
-    // A new window is always drawn once, also when an earlier run in this
-    // process consumed the initial repaint request.
-    Renderer::RequestRepaint(0.0f);
-
+    FrameLoop loop(app.window, *context, pageId, compose, app.framePeriod, scheduler, waiter, environment);
+    RunEnd end = RunEnd::None;
     try {
-        RunFrameLoop(window, *context, pageId, compose, frameBudget);
+        end = loop.run();
     } catch (...) {
         // A C++ compose function may throw; the window must not outlive the run.
-        ShutDown(window);
+        FinishRun(app, waiter, environment, DisplayLost());
         throw;
     }
-    ShutDown(window);
-    return 0;
+    const int code = ExitCode(end, scheduler);
+    FinishRun(app, waiter, environment, end == RunEnd::DisplayLost);
+    return RunOutcome{end, code};
+}
+
+int RunDslApp(const DslAppConfig& config, const ComposeFunction& compose) {
+    LoopEnvironment plain;
+    return RunApp(config, compose, plain).code;
 }
 
 }  // namespace KAVRYN

@@ -19,6 +19,11 @@ struct WindowMetrics {
     int windowHeight = 0;
     float contentScaleX = 1.0f;
     float contentScaleY = 1.0f;
+    // Pointer motion that arrived after a button event of the same frame,
+    // kept for the frame after (see CursorPositionCallback).
+    bool cursorHeldBack = false;
+    double heldCursorX = 0.0;
+    double heldCursorY = 0.0;
 };
 
 // Writes screenWidth/Height, framebufferWidth/Height and dpiScaleX/Y.

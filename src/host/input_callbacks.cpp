@@ -58,15 +58,32 @@ void ContentScaleCallback(GLFWwindow* window, float xScale, float yScale) {
 
 // Pointer motion alone requests no repaint: the frame loop composes on
 // mouseMoved so hover states can update, and only a node that then changes
-// asks for a frame.
+// asks for a frame. Frames are paced, so a click and a move away can arrive
+// before one composition: motion after a button event waits for the next
+// frame, and the press is seen where it happened.
 void CursorPositionCallback(GLFWwindow* window, double x, double y) {
     WindowMetrics* metrics = MetricsOf(window);
     if (!metrics) return;
+    if (State.mousePressed || State.mouseReleased || State.rightMousePressed || State.rightMouseReleased) {
+        metrics->cursorHeldBack = true;
+        metrics->heldCursorX = x;
+        metrics->heldCursorY = y;
+        return;
+    }
     StoreCursorPosition(*metrics, x, y, State);
+}
+
+void ApplyHeldBackCursor(GLFWwindow* window) {
+    WindowMetrics* metrics = MetricsOf(window);
+    if (!metrics || !metrics->cursorHeldBack) return;
+    metrics->cursorHeldBack = false;
+    StoreCursorPosition(*metrics, metrics->heldCursorX, metrics->heldCursorY, State);
 }
 
 void MouseButtonCallback(GLFWwindow* window, int button, int action, int mods) {
     if (action != GLFW_PRESS && action != GLFW_RELEASE) return;
+    // A second button event in the frame happens where the pointer is now.
+    ApplyHeldBackCursor(window);
     RecordMouseButton(button, action == GLFW_PRESS);
 }
 

@@ -31,6 +31,9 @@ void RecordScroll(double xOffset, double yOffset);
 bool RecordKey(int key, int action);
 // A typed character (never called while Control is held).
 void RecordCharacter(unsigned int codepoint);
+// After a composition: the pointer motion CursorPositionCallback held back
+// behind a button event, stored now (sets mouseMoved for the next pass).
+void ApplyHeldBackCursor(GLFWwindow* window);
 
 // The framebuffer-size, window-size, content-scale and cursor callbacks.
 void InstallMetricsCallbacks(GLFWwindow* window);

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "context/ui_context.h"
-#include "host/composition_pass.h"
+#include "host/frame_loop.h"
 #include "host/default_fonts.h"
 #include "host/input_callbacks.h"
 #include "host/offscreen_context.h"
@@ -145,12 +145,13 @@ void SteppedApp::applySize(int fbWidth, int fbHeight, int windowWidth, int windo
 }
 
 bool SteppedApp::step(float seconds) {
-    State.deltaTime = seconds;
-    const bool drawn = ComposeAndRender(*context_, pageId_, compose_);
+    AdvanceFrameClock(seconds);
+    const FramePlan plan = ComposeForFrame(*context_, pageId_, compose_, false);
     // The picture stays in the back buffer for readPixels: nothing is shown,
     // so nothing is swapped.
-    State.clearFrameInput();
-    return drawn;
+    if (plan.draw) context_->render();
+    if (plan.composed) State.clearFrameInput();
+    return plan.draw;
 }
 
 bool SteppedApp::wantsFrames() { return CompositionWanted(); }

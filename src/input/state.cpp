@@ -16,4 +16,9 @@ void FrameState::clearFrameInput() {
     mouseMoved = false;
 }
 
+void FrameState::requestPassAfter(double seconds) {
+    const double at = time + (seconds > 0.0 ? seconds : 0.0);
+    if (at < nextPassTime) nextPassTime = at;
+}
+
 }  // namespace KAVRYN

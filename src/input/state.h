@@ -12,6 +12,7 @@
 namespace KAVRYN {
 
 constexpr int kKeyCount = 512;
+constexpr double kNoPassRequested = 1e300;
 
 struct FrameState {
     float mouseX = 0.0f;  // logical pixels, 0 .. screenWidth
@@ -38,6 +39,13 @@ struct FrameState {
     bool inputBlocked = false;
     bool needsRepaint = true;  // the first frame is always drawn
     float repaintTimer = 0.0f;
+    double time = 0.0;  // seconds: the sum of the passes' frame times (uncapped)
+    // The `time` at which a node wants its next pass even if nothing else
+    // happens (a caret blink); cleared by the pass it asked for.
+    double nextPassTime = kNoPassRequested;
+
+    // Asks for a pass `seconds` from this one (the earliest request wins).
+    void requestPassAfter(double seconds);
 
     // Clears the fields that describe one frame's input (held states, pointer
     // position, metrics and the repaint fields are kept).

@@ -53,7 +53,9 @@ void InputBoxNode::resetDefaults() {
 }
 
 bool InputBoxNode::wantsContinuousUpdate() const {
-    return focused || IsAnimating(hoverProgress) || IsAnimating(focusProgress);
+    // A focused box needs no frame between two caret phases: the blink asks
+    // for a pass when its next phase starts, and is updated in that pass.
+    return (focused && State.time >= nextBlinkTime) || IsAnimating(hoverProgress) || IsAnimating(focusProgress);
 }
 
 bool InputBoxNode::isMultiline() const { return multiline || primitive.height >= kMultilineMinHeight; }
@@ -255,7 +257,7 @@ void InputBoxNode::repaint() {
 }
 
 void InputBoxNode::restartBlink() {
-    caretBlinkTime = 0.0f;
+    blinkStartTime = State.time;
     caretVisible = true;
 }
 
@@ -368,12 +370,17 @@ void InputBoxNode::handlePointer(bool hovered) {
 }
 
 void InputBoxNode::advanceBlink() {
-    caretBlinkTime += State.deltaTime;
-    if (caretBlinkTime >= 1.0f) caretBlinkTime = std::fmod(caretBlinkTime, 1.0f);
-    const bool visible = caretBlinkTime < 0.5f;
+    // Frame time, not the capped deltaTime: there are no passes between two
+    // phases. The microsecond absorbs rounding at the pass a phase asked for.
+    const double phase = std::fmod(std::max(0.0, State.time - blinkStartTime) + 1e-6, 1.0);
+    const bool visible = phase < 0.5;
+    const double untilNextPhase = 0.5 - std::fmod(phase, 0.5);
+    nextBlinkTime = State.time + untilNextPhase;
+    State.requestPassAfter(untilNextPhase);
     if (visible == caretVisible) return;
     caretVisible = visible;
-    repaint();
+    markDirty();
+    Renderer::RequestRepaint(0.0f);  // one frame, not a continuous refresh
 }
 
 bool InputBoxNode::handleShortcuts(bool ctrl, bool shift, bool& historyChangedText) {

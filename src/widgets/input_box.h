@@ -76,7 +76,8 @@ public:
     bool isMultiline() const;
 
     bool focused = false;
-    float caretBlinkTime = 0.0f;
+    double blinkStartTime = 0.0;  // State.time when the caret last turned on
+    double nextBlinkTime = 0.0;   // State.time of the next caret phase
     int cursor = 0;
     bool caretVisible = true;
     float hoverProgress = 0.0f;

@@ -17,8 +17,10 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "context/ui_context.h"
+#include "host/loop_scheduler.h"
 #include "input/state.h"
 #include "renderer/renderer.h"
 #include "style/types.h"
@@ -119,7 +121,7 @@ private:
         if (wake_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return done_; })) return;
         fired_ = true;
         if (GLFWwindow* window = ActiveDslWindowState().window) glfwSetWindowShouldClose(window, GLFW_TRUE);
-        glfwPostEmptyEvent();
+        ActiveLoopScheduler().wake();
     }
 
     std::mutex mutex_;
@@ -128,6 +130,18 @@ private:
     std::atomic<bool> fired_{false};
     std::thread thread_;
 };
+
+TEST(WindowSizeTest, SidesAreClampedToOneAndTheScreen) {
+    struct Case {
+        int requested, screen, expected;
+    } const cases[] = {
+        {-5, 1280, 1}, {0, 1280, 1}, {1, 1280, 1}, {960, 1280, 960}, {1280, 1280, 1280},
+        {1281, 1280, 1280}, {32767, 1024, 1024}, {100000, 0, 16384}, {-1, 0, 1}, {5000, -3, 5000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ClampWindowSide(c.requested, c.screen), c.expected) << c.requested << " on " << c.screen;
+    }
+}
 
 class RunDslAppTest : public ::testing::Test {
 protected:
@@ -167,13 +181,30 @@ TEST(RunDslAppDeathTest, WithoutDisplayFailsCleanly) {
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(RunDslAppTest, WindowCreationFailureReturnsMinusOne) {
-    DslAppConfig config;
-    config.width = 0;  // GLFW refuses a window without area
-    int passes = 0;
-    EXPECT_EQ(RunDslApp(config, [&](UIContext&, const RectFrame&) { ++passes; }), -1);
-    EXPECT_EQ(passes, 0);
-    EXPECT_EQ(ActiveDslWindowState().window, nullptr);
+// Sizes GLFW or the X server would refuse (or abort on) open a window of the
+// nearest size that can exist: 1 .. the screen (the tests' is 1280 x 1024).
+TEST_F(RunDslAppTest, OutOfRangeWindowSizesAreClamped) {
+    struct Case {
+        int width, height;
+        float expectedWidth, expectedHeight;
+    } const cases[] = {{0, -5, 1.0f, 1.0f}, {100000, 32767, 1280.0f, 1024.0f}};
+    for (const Case& c : cases) {
+        DslAppConfig config;
+        config.width = c.width;
+        config.height = c.height;
+        RectFrame seen{};
+        Watchdog watchdog;
+        EXPECT_EQ(RunDslApp(config,
+                            [&](UIContext&, const RectFrame& frame) {
+                                seen = frame;
+                                ActiveLoopScheduler().requestStop(0);
+                            }),
+                  0);
+        EXPECT_FALSE(watchdog.fired());
+        EXPECT_FLOAT_EQ(seen.width, c.expectedWidth) << c.width;
+        EXPECT_FLOAT_EQ(seen.height, c.expectedHeight) << c.height;
+        EXPECT_EQ(ActiveDslWindowState().window, nullptr);
+    }
 }
 
 TEST_F(RunDslAppTest, ComposesUntilClosedThenShutsDown) {
@@ -309,52 +340,101 @@ int RunObserved(const DslAppConfig& config, ObservedRun& run, Observer observe) 
 }
 
 // Lets start-up events (map, expose, focus) drain before counting.
-void Settle() { std::this_thread::sleep_for(250ms); }
+void Settle() { std::this_thread::sleep_for(500ms); }
 
+// With or without a frame budget, an idle loop sleeps until something
+// happens: a close request alone (no event, no wake-up) is not noticed.
 TEST_F(RunDslAppTest, IdleWindowSleepsWithoutComposing) {
-    ObservedRun run;
-    int passesBefore = 0;
-    int passesAfter = 0;
-    bool returnedWithoutEvent = true;
-    const int result = RunObserved(DslAppConfig{}, run, [&] {
-        Settle();
-        passesBefore = run.passes;
-        std::this_thread::sleep_for(300ms);
-        passesAfter = run.passes;
-        // Blocked in glfwWaitEvents: a close request alone does not wake it.
-        glfwSetWindowShouldClose(ActiveDslWindowState().window, GLFW_TRUE);
-        std::this_thread::sleep_for(300ms);
-        returnedWithoutEvent = run.returned;
-        glfwPostEmptyEvent();
-    });
-    EXPECT_EQ(result, 0);
-    EXPECT_GE(passesBefore, 1);
-    EXPECT_EQ(passesAfter, passesBefore);
-    EXPECT_FALSE(returnedWithoutEvent);
-    EXPECT_EQ(run.passes, passesBefore) << "the wake-up itself composes nothing";
+    for (const int fps : {0, 30}) {
+        SCOPED_TRACE(fps);
+        DslAppConfig config;
+        config.fps = fps;
+        ObservedRun run;
+        int passesBefore = 0;
+        int passesAfter = 0;
+        bool returnedWithoutEvent = true;
+        const int result = RunObserved(config, run, [&] {
+            Settle();
+            passesBefore = run.passes;
+            std::this_thread::sleep_for(300ms);
+            passesAfter = run.passes;
+            glfwSetWindowShouldClose(ActiveDslWindowState().window, GLFW_TRUE);
+            std::this_thread::sleep_for(300ms);
+            returnedWithoutEvent = run.returned;
+            ActiveLoopScheduler().wake();
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_GE(passesBefore, 1);
+        EXPECT_EQ(passesAfter, passesBefore);
+        EXPECT_FALSE(returnedWithoutEvent);
+        EXPECT_EQ(run.passes, passesBefore) << "the wake-up itself composes nothing";
+    }
 }
 
-TEST_F(RunDslAppTest, FrameBudgetWakesTheLoopWithoutComposing) {
+// A node that animates asks for a pass every frame; the swap returns at once
+// here (fps set: no vsync), so only the loop's own pacing holds the rate.
+TEST_F(RunDslAppTest, ContinuousUpdatesArePacedToTheFrameBudget) {
     DslAppConfig config;
-    config.fps = 30;
-    ObservedRun run;
-    int passesBefore = 0;
-    int passesAfter = 0;
-    bool returnedOnItsOwn = false;
-    const int result = RunObserved(config, run, [&] {
-        Settle();
-        passesBefore = run.passes;
-        std::this_thread::sleep_for(300ms);
-        passesAfter = run.passes;
-        // No event is posted: only the budget's timeout can notice the request.
-        glfwSetWindowShouldClose(ActiveDslWindowState().window, GLFW_TRUE);
-        for (int i = 0; i < 500 && !run.returned; ++i) std::this_thread::sleep_for(10ms);
-        returnedOnItsOwn = run.returned;
-        if (!returnedOnItsOwn) glfwPostEmptyEvent();
+    config.fps = 20;
+    int passes = 0;
+    double firstPass = 0.0;
+    double lastPass = 0.0;
+    Watchdog watchdog;
+    const int result = RunDslApp(config, [&](UIContext& context, const RectFrame&) {
+        const double now = glfwGetTime();
+        if (passes == 0) firstPass = now;
+        lastPass = now;
+        ++passes;
+        DeclareProbe(context).continuous = true;
+        if (passes == 21) ActiveLoopScheduler().requestStop(0);
     });
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(passesAfter, passesBefore);
-    EXPECT_TRUE(returnedOnItsOwn);
+    EXPECT_FALSE(watchdog.fired());
+    // 20 periods of 50 ms between the first and the last of 21 passes.
+    EXPECT_GE(lastPass - firstPass, 20 * 0.05 - 0.01);
+}
+
+// A node that asks for its next pass in 0.25 s (a caret blink) gets exactly
+// that: the loop sleeps in between instead of composing.
+TEST_F(RunDslAppTest, RequestedPassComesAfterItsDelayAndNoEarlier) {
+    std::vector<double> passTimes;
+    Watchdog watchdog;
+    const int result = RunDslApp(DslAppConfig{}, [&](UIContext& context, const RectFrame&) {
+        passTimes.push_back(glfwGetTime());
+        DeclareProbe(context);
+        State.requestPassAfter(0.25);
+        if (passTimes.size() == 5) ActiveLoopScheduler().requestStop(6);
+    });
+    EXPECT_EQ(result, 6) << "the stop code";
+    EXPECT_FALSE(watchdog.fired());
+    ASSERT_EQ(passTimes.size(), 5u);
+    for (std::size_t i = 2; i < passTimes.size(); ++i) {
+        const double gap = passTimes[i] - passTimes[i - 1];
+        EXPECT_GE(gap, 0.25 - 0.005) << i;
+        EXPECT_LT(gap, 0.25 + 0.2) << i;
+    }
+}
+
+// Work handed over from another thread runs on the loop thread, then a
+// composition follows; a stop request from that thread ends the run.
+TEST_F(RunDslAppTest, TasksFromAnotherThreadRunOnTheLoopThread) {
+    ObservedRun run;
+    std::thread::id loopThread;
+    std::thread::id taskThread;
+    std::atomic<int> passesWhenTaskRan{-1};
+    const int result = RunObserved(DslAppConfig{}, run, [&] {
+        Settle();
+        ActiveLoopScheduler().post([&] {
+            taskThread = std::this_thread::get_id();
+            passesWhenTaskRan = run.passes.load();
+        });
+        while (passesWhenTaskRan < 0 || run.passes == passesWhenTaskRan) std::this_thread::sleep_for(5ms);
+        ActiveLoopScheduler().requestStop(2);
+    });
+    loopThread = std::this_thread::get_id();
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(taskThread, loopThread);
+    EXPECT_FALSE(ActiveLoopScheduler().post([] {})) << "closed once the run is over";
 }
 
 bool HaveXdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
@@ -424,7 +504,7 @@ TEST_F(RunDslAppTest, InputComposesOnceAndDrawsOnlyWhenAsked) {
         std::this_thread::sleep_for(300ms);
         passes[3] = run.passes, draws[3] = run.draws;
         glfwSetWindowShouldClose(ActiveDslWindowState().window, GLFW_TRUE);
-        glfwPostEmptyEvent();
+        ActiveLoopScheduler().wake();
     });
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(keyHeld);

@@ -259,5 +259,37 @@ TEST_F(InputCallbacks, CursorCallbackStoresLogicalPositionWithoutRepaint) {
     EXPECT_FALSE(State.needsRepaint);
 }
 
+// A press and a move away that reach one (paced) frame: the press is seen
+// where it happened, the move only after the composition that saw it.
+TEST_F(InputCallbacks, MotionAfterAButtonEventWaitsForTheNextFrame) {
+    WindowMetrics metrics{320, 240, 320, 240, 1.0f, 1.0f};
+    ApplyDisplayMetrics(metrics, State);
+    glfwSetWindowUserPointer(w(), &metrics);
+    CursorPositionCallback(w(), 50.0, 60.0);
+    MouseButtonCallback(w(), GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+    CursorPositionCallback(w(), 300.0, 200.0);
+    CursorPositionCallback(w(), 310.0, 210.0);
+    EXPECT_FLOAT_EQ(State.mouseX, 50.0f);
+    EXPECT_FLOAT_EQ(State.mouseY, 60.0f);
+    State.clearFrameInput();  // the composition saw the press
+    ApplyHeldBackCursor(w());
+    EXPECT_FLOAT_EQ(State.mouseX, 310.0f) << "the latest held-back position";
+    EXPECT_FLOAT_EQ(State.mouseY, 210.0f);
+    EXPECT_TRUE(State.mouseMoved);
+    State.clearFrameInput();
+    ApplyHeldBackCursor(w());
+    EXPECT_FALSE(State.mouseMoved) << "applied once";
+    CursorPositionCallback(w(), 100.0, 100.0);  // no button event pending: at once
+    EXPECT_FLOAT_EQ(State.mouseX, 100.0f);
+    // Release, move, press in one frame: the press happens where the pointer went.
+    MouseButtonCallback(w(), GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+    CursorPositionCallback(w(), 200.0, 150.0);
+    EXPECT_FLOAT_EQ(State.mouseX, 100.0f);
+    MouseButtonCallback(w(), GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+    EXPECT_FLOAT_EQ(State.mouseX, 200.0f);
+    EXPECT_FLOAT_EQ(State.mouseY, 150.0f);
+    glfwSetWindowUserPointer(w(), nullptr);
+}
+
 }  // namespace
 }  // namespace KAVRYN

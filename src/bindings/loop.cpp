@@ -1,0 +1,138 @@
+// call_soon_threadsafe, call_later with its TimerHandle, stop_app, and the
+// Python loop environment that run_app hands to the host.
+#include "bindings/loop.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+#include "bindings/bindings.h"
+#include "bindings/callbacks.h"
+#include "host/loop_scheduler.h"
+
+namespace py = pybind11;
+
+namespace KAVRYN {
+
+namespace {
+
+constexpr const char* kNotRunningMessage = "没有正在运行的应用: 只能在 run_app 运行期间调用";
+
+// A handle on one call_later timer. Cancelling from any thread is safe; a
+// timer that already ran, or one of a finished run, is left alone.
+struct TimerHandle {
+    TimerId id = 0;
+
+    void cancel() const {
+        // Destroyed here, holding the interpreter lock.
+        LoopTask cancelled = ActiveLoopScheduler().cancel(id);
+    }
+};
+
+LoopTask CallbackTask(const py::object& callback) { return PyVoidCallback(AsCallable(callback)); }
+
+void CallSoonThreadsafe(const py::object& callback) {
+    LoopTask task = CallbackTask(callback);
+    if (!ActiveLoopScheduler().post(std::move(task))) throw std::runtime_error(kNotRunningMessage);
+}
+
+TimerHandle CallLater(double seconds, const py::object& callback) {
+    if (!std::isfinite(seconds)) throw py::value_error("call_later: seconds must be a finite number");
+    LoopTask task = CallbackTask(callback);
+    const TimerId id = ActiveLoopScheduler().postAfter(seconds, std::move(task));
+    if (id == 0) throw std::runtime_error(kNotRunningMessage);
+    return TimerHandle{id};
+}
+
+void StopApp(int code) {
+    if (!ActiveLoopScheduler().requestStop(code)) throw std::runtime_error(kNotRunningMessage);
+}
+
+}  // namespace
+
+PythonLoopEnvironment::PythonLoopEnvironment() = default;
+
+PythonLoopEnvironment::~PythonLoopEnvironment() = default;
+
+void PythonLoopEnvironment::leave() { saved_ = PyEval_SaveThread(); }
+
+void PythonLoopEnvironment::enter() {
+    PyEval_RestoreThread(saved_);
+    saved_ = nullptr;
+}
+
+bool PythonLoopEnvironment::interrupted() {
+    if (pending_) return true;
+    if (PyErr_CheckSignals() != 0) {
+        // An application's own handler raised: that ends the run too.
+        pending_.emplace();
+    } else if (interruptRequested_) {
+        PyErr_SetNone(PyExc_KeyboardInterrupt);
+        pending_.emplace();
+    }
+    return pending_.has_value();
+}
+
+void PythonLoopEnvironment::replaceDefaultInterruptHandler() {
+    py::module_ signalModule = py::module_::import("signal");
+    py::object sigint = signalModule.attr("SIGINT");
+    if (!signalModule.attr("getsignal")(sigint).is(signalModule.attr("default_int_handler"))) return;
+    installedHandler_ = py::cpp_function([this](const py::object&, const py::object&) { interruptRequested_ = true; });
+    signalModule.attr("signal")(sigint, installedHandler_);
+}
+
+void PythonLoopEnvironment::restoreDefaultInterruptHandler() {
+    if (!installedHandler_) return;
+    py::module_ signalModule = py::module_::import("signal");
+    py::object sigint = signalModule.attr("SIGINT");
+    // Left alone if the application replaced it meanwhile.
+    if (signalModule.attr("getsignal")(sigint).is(installedHandler_)) {
+        signalModule.attr("signal")(sigint, signalModule.attr("default_int_handler"));
+    }
+    installedHandler_ = py::object();
+}
+
+void PythonLoopEnvironment::setSignalWakeDescriptor(int fd) {
+    try {
+        py::object setWakeupFd = py::module_::import("signal").attr("set_wakeup_fd");
+        if (fd >= 0) {
+            previousWakeDescriptor_ = setWakeupFd(fd, py::arg("warn_on_full_buffer") = false);
+            replaceDefaultInterruptHandler();
+        } else {
+            restoreDefaultInterruptHandler();
+            if (previousWakeDescriptor_) setWakeupFd(*previousWakeDescriptor_);
+            previousWakeDescriptor_.reset();
+        }
+    } catch (py::error_already_set&) {
+        // Not the main thread: signals are handled there, not by this loop;
+        // it still sees them when it next wakes.
+    }
+}
+
+void PythonLoopEnvironment::raisePending() {
+    if (!pending_) return;
+    py::error_already_set error = std::move(*pending_);
+    pending_.reset();
+    throw error;
+}
+
+void bind_loop(py::module_& m) {
+    py::class_<TimerHandle>(m, "TimerHandle", "call_later 返回的定时器句柄")
+        .def("cancel", &TimerHandle::cancel,
+             "取消定时器: 回调不再运行. 可在任意线程调用; 已运行或已取消的定时器不受影响.");
+
+    m.def("call_soon_threadsafe", &CallSoonThreadsafe,
+          "可在任意线程调用: callback() 将在界面线程上、下一次组合之前运行, 随后立即组合界面. "
+          "没有正在运行的应用时抛出 RuntimeError.",
+          py::arg("callback"));
+    m.def("call_later", &CallLater,
+          "可在任意线程调用: seconds 秒后在界面线程上运行 callback(), 随后组合界面. 返回带 cancel() 的 "
+          "TimerHandle. 同时到期的回调按到期时间顺序运行. 没有正在运行的应用时抛出 RuntimeError.",
+          py::arg("seconds"), py::arg("callback"));
+    m.def("stop_app", &StopApp,
+          "可在任意线程及 compose 和回调中调用: 当前帧结束后关闭窗口, run_app 返回 code. "
+          "没有正在运行的应用时抛出 RuntimeError.",
+          py::arg("code") = 0);
+}
+
+}  // namespace KAVRYN

@@ -1,0 +1,139 @@
+#include "host/loop_scheduler.h"
+
+#include <chrono>
+
+namespace KAVRYN {
+
+double LoopScheduler::now() const {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (manualClock_) return manualTime_;
+    }
+    const auto elapsed = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration<double>(elapsed).count();
+}
+
+void LoopScheduler::useManualClock(bool manual) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    manualClock_ = manual;
+}
+
+void LoopScheduler::advanceManualClock(double seconds) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (seconds > 0.0) manualTime_ += seconds;
+}
+
+void LoopScheduler::open(std::function<void()> wake) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = true;
+    wake_ = std::move(wake);
+    stopRequested_ = false;
+    stopCode_ = 0;
+}
+
+std::vector<LoopTask> LoopScheduler::close() {
+    std::vector<LoopTask> pending;
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = false;
+    wake_ = nullptr;
+    pending.swap(soon_);
+    for (auto& timer : timers_) pending.push_back(std::move(timer.second));
+    timers_.clear();
+    timerDeadlines_.clear();
+    return pending;
+}
+
+bool LoopScheduler::isOpen() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return open_;
+}
+
+bool LoopScheduler::post(LoopTask task) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!open_) return false;
+    soon_.push_back(std::move(task));
+    if (wake_) wake_();
+    return true;
+}
+
+TimerId LoopScheduler::postAfter(double seconds, LoopTask task) {
+    const double deadline = now() + (seconds > 0.0 ? seconds : 0.0);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!open_) return 0;
+    const TimerId id = nextTimerId_++;
+    timers_.emplace(TimerKey{deadline, id}, std::move(task));
+    timerDeadlines_.emplace(id, deadline);
+    // Only a new earliest deadline shortens the loop's sleep.
+    if (wake_ && timers_.begin()->first.second == id) wake_();
+    return id;
+}
+
+LoopTask LoopScheduler::cancel(TimerId id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = timerDeadlines_.find(id);
+    if (found == timerDeadlines_.end()) return {};
+    const auto timer = timers_.find(TimerKey{found->second, id});
+    LoopTask task = std::move(timer->second);
+    timers_.erase(timer);
+    timerDeadlines_.erase(found);
+    return task;
+}
+
+bool LoopScheduler::requestStop(int code) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!open_) return false;
+    // The first request decides the code; a later one cannot undo it.
+    if (!stopRequested_) stopCode_ = code;
+    stopRequested_ = true;
+    if (wake_) wake_();
+    return true;
+}
+
+void LoopScheduler::wake() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (open_ && wake_) wake_();
+}
+
+std::vector<LoopTask> LoopScheduler::takeDue(double now) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<LoopTask> due;
+    due.swap(soon_);
+    while (!timers_.empty() && timers_.begin()->first.first <= now) {
+        auto first = timers_.begin();
+        timerDeadlines_.erase(first->first.second);
+        due.push_back(std::move(first->second));
+        timers_.erase(first);
+    }
+    return due;
+}
+
+bool LoopScheduler::runDue() {
+    std::vector<LoopTask> due = takeDue(now());
+    for (LoopTask& task : due) {
+        if (task) task();
+    }
+    return !due.empty();
+}
+
+double LoopScheduler::nextDeadline() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!soon_.empty()) return 0.0;
+    return timers_.empty() ? kNoDeadline : timers_.begin()->first.first;
+}
+
+bool LoopScheduler::stopRequested() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stopRequested_;
+}
+
+int LoopScheduler::stopCode() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stopCode_;
+}
+
+LoopScheduler& ActiveLoopScheduler() {
+    static LoopScheduler scheduler;
+    return scheduler;
+}
+
+}  // namespace KAVRYN
