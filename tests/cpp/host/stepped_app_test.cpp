@@ -41,9 +41,14 @@ protected:
 };
 
 TEST_F(SteppedAppTest, DrawsOnlyWhenSomethingAsksAndTimeIsTheStepGiven) {
+    const double start = State.time;
     EXPECT_TRUE(app.step(0.25f));  // the first frame
     EXPECT_EQ(passes, 1);
-    EXPECT_FLOAT_EQ(State.deltaTime, 0.25f);
+    EXPECT_DOUBLE_EQ(State.time - start, 0.25);
+    // As in the real loop, one long frame moves animations by at most 0.05 s.
+    EXPECT_FLOAT_EQ(State.deltaTime, 0.05f);
+    app.step(0.02f);
+    EXPECT_FLOAT_EQ(State.deltaTime, 0.02f);
     EXPECT_FALSE(SteppedApp::wantsFrames());
     EXPECT_FALSE(app.step(1.0f / 60.0f));
     EXPECT_EQ(passes, 1);
