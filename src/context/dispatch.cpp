@@ -240,6 +240,5 @@ void UIContext::draw(const RectFrame* area) {
     drawRun();
     Renderer::ClearClip();
 }
-}
 
 }  // namespace KAVRYN
