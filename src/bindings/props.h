@@ -132,6 +132,30 @@ struct Convert<ColorOverride> {
     static ColorOverride From(pybind11::handle value, const char* key) { return parse_color(value, key); }
 };
 template <>
+struct Convert<FlexDirection> {
+    static constexpr const char* TypeText = "FlexDirection";
+    static FlexDirection From(pybind11::handle value, const char* key) {
+        return parse_enum<FlexDirection>(value, key, "a FlexDirection");
+    }
+};
+template <>
+struct Convert<PointOverride> {
+    static constexpr const char* TypeText = "Pair";
+    static PointOverride From(pybind11::handle value, const char* key) {
+        const auto xy = parse_float_pair(value, key);
+        return Point2{xy.first, xy.second};
+    }
+};
+template <>
+struct Convert<Insets> {
+    static constexpr const char* TypeText = "Sides";
+    static Insets From(pybind11::handle value, const char* key) {
+        Insets insets;
+        parse_sides(value, key).storeInto(insets.left, insets.top, insets.right, insets.bottom);
+        return insets;
+    }
+};
+template <>
 struct Convert<ButtonStyle> {
     static constexpr const char* TypeText = "ButtonStyle";
     static ButtonStyle From(pybind11::handle value, const char* key) {
@@ -159,6 +183,10 @@ struct Convert<std::function<void(float)>> : ConvertCallback<PyFloatCallback> {
 template <>
 struct Convert<std::function<void(int)>> : ConvertCallback<PyIntCallback> {
     static constexpr const char* TypeText = "IntCallback";
+};
+template <>
+struct Convert<std::function<void(float, float)>> : ConvertCallback<PyOffsetCallback> {
+    static constexpr const char* TypeText = "OffsetCallback";
 };
 template <>
 struct Convert<std::function<void(const std::string&)>> : ConvertCallback<PyStringCallback> {
