@@ -131,12 +131,15 @@ struct Convert<ColorOverride> {
     static constexpr const char* TypeText = "ColorLike";
     static ColorOverride From(pybind11::handle value, const char* key) { return parse_color(value, key); }
 };
+// Enumerations: a member of the registered class, named in errors as `Expected`.
+template <class E>
+struct ConvertEnum {
+    static E From(pybind11::handle value, const char* key) { return parse_enum<E>(value, key, Convert<E>::Expected); }
+};
 template <>
-struct Convert<FlexDirection> {
+struct Convert<FlexDirection> : ConvertEnum<FlexDirection> {
     static constexpr const char* TypeText = "FlexDirection";
-    static FlexDirection From(pybind11::handle value, const char* key) {
-        return parse_enum<FlexDirection>(value, key, "a FlexDirection");
-    }
+    static constexpr const char* Expected = "a FlexDirection";
 };
 template <>
 struct Convert<PointOverride> {
@@ -156,11 +159,9 @@ struct Convert<Insets> {
     }
 };
 template <>
-struct Convert<ButtonStyle> {
+struct Convert<ButtonStyle> : ConvertEnum<ButtonStyle> {
     static constexpr const char* TypeText = "ButtonStyle";
-    static ButtonStyle From(pybind11::handle value, const char* key) {
-        return parse_enum<ButtonStyle>(value, key, "a ButtonStyle");
-    }
+    static constexpr const char* Expected = "a ButtonStyle";
 };
 
 // Callbacks: the adapter of callbacks.h that matches the widget's signature.
