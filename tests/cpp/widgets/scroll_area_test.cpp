@@ -306,5 +306,44 @@ TEST_F(ScrollAreaPixelTest, DamagedRegionFramesClipTheContentAsWholeFramesDo) {
     }
 }
 
+// The declared properties reach the scroll state at build, clamped; the
+// offset is the node's own state: declared, it replaces where the view is
+// heading (and counts as reported), undeclared, it stays, while the layout
+// values go back to their defaults.
+TEST(ScrollAreaDeclarations, ReachTheScrollStateClampedAndTheOffsetSurvivesBuilds) {
+    UIContext context;
+    ScrollAreaNode* area = nullptr;
+    const auto pass = [&](const std::function<void(ScrollAreaNode::Builder&)>& declare) {
+        context.begin("page");
+        area = &context.acquire<ScrollAreaNode>("area");
+        ScrollAreaNode::Builder builder(&context, *area);
+        declare(builder);
+        builder.build();
+        context.end();
+    };
+    pass([](ScrollAreaNode::Builder& b) {
+        b.direction(FlexDirection::Row).gap(-3.0f).padding(Insets{1, -2, 3, 4}).offset(Point2{-5, 40});
+    });
+    const ScrollState& scroll = area->scroll;
+    EXPECT_EQ(scroll.direction, FlexDirection::Row);
+    EXPECT_EQ(scroll.gap, 0.0f);
+    EXPECT_EQ(scroll.paddingLeft, 1.0f);
+    EXPECT_EQ(scroll.paddingTop, 0.0f);
+    EXPECT_EQ(scroll.paddingRight, 3.0f);
+    EXPECT_EQ(scroll.paddingBottom, 4.0f);
+    EXPECT_EQ(scroll.target.x, 0.0f);
+    EXPECT_EQ(scroll.target.y, 40.0f);
+    EXPECT_EQ(area->reportedTarget.y, 40.0f) << "a declared offset is not reported back";
+
+    pass([](ScrollAreaNode::Builder& b) { b.gap(6.0f); });
+    EXPECT_EQ(&area->scroll, &scroll) << "the same node";
+    EXPECT_EQ(scroll.direction, FlexDirection::Column);
+    EXPECT_EQ(scroll.gap, 6.0f);
+    EXPECT_EQ(scroll.paddingLeft, 0.0f);
+    EXPECT_EQ(scroll.paddingBottom, 0.0f);
+    EXPECT_EQ(scroll.target.y, 40.0f) << "undeclared, the offset is the node's own";
+    EXPECT_FALSE(area->offset.set);
+}
+
 }  // namespace
 }  // namespace KAVRYN
