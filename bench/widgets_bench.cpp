@@ -67,23 +67,13 @@ struct Widget {
     std::vector<std::unique_ptr<UINode>> nodes;
 };
 
-// Panels use the shared panel builder; every other widget has its own.
-template <class Node>
-struct BuilderFor {
-    using type = typename Node::Builder;
-};
-template <>
-struct BuilderFor<PanelNode> {
-    using type = PanelBuilder;
-};
-
 template <class Node, class Declare>
 Widget Make(const std::string& name, int count, Declare declare) {
     Widget widget{name, {}};
     for (int i = 0; i < count; ++i) {
         auto node = std::make_unique<Node>(name + std::to_string(i));
         node->resetDefaults();
-        typename BuilderFor<Node>::type builder(nullptr, *node);
+        typename BuilderOf<Node>::Type builder(nullptr, *node);
         builder.position(10.0f + (i % 10) * 125.0f, 10.0f + (i / 10) * 45.0f);
         declare(builder);
         widget.nodes.push_back(std::move(node));

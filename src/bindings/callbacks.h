@@ -54,6 +54,17 @@ void GuardedCall(Call&& call) {
     }
 }
 
+// Calls a layout's `content`; an exception inside it is reported and
+// swallowed, so the caller always closes what it opened.
+inline void RunLayoutContent(PyObject* content) {
+    PyObject* result = PyObject_CallNoArgs(content);
+    if (result == nullptr) {
+        pybind11::error_already_set error;
+        ReportPythonError(error, "PyKAV 布局 content 回调异常:");
+    }
+    Py_XDECREF(result);
+}
+
 struct PyCallbackBase {
     explicit PyCallbackBase(pybind11::function f) : callable(std::move(f)) {}
     pybind11::function callable;
@@ -88,6 +99,14 @@ struct PyIntCallback : PyCallbackBase {
     using PyCallbackBase::PyCallbackBase;
     void operator()(int index) const {
         GuardedCall([&] { callable(pybind11::int_(index)); });
+    }
+};
+
+// f((x, y))
+struct PyOffsetCallback : PyCallbackBase {
+    using PyCallbackBase::PyCallbackBase;
+    void operator()(float x, float y) const {
+        GuardedCall([&] { callable(pybind11::make_tuple(static_cast<double>(x), static_cast<double>(y))); });
     }
 };
 

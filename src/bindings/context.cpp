@@ -65,8 +65,7 @@ LayoutValues ParseLayoutValues(PyObject* const* slots) {
     return values;
 }
 
-// Opens the layout, runs the content, closes the layout. An exception inside
-// `content` is reported and swallowed so the layout is always closed.
+// Opens the layout, runs the content, closes the layout.
 void RunLayout(UIContext& context, FlexDirection direction, const LayoutValues& values, PyObject* content) {
     UIContext::LayoutState* layout = context.createLayout(direction);
     layout->info = values.info;
@@ -76,12 +75,7 @@ void RunLayout(UIContext& context, FlexDirection direction, const LayoutValues& 
     layout->alignItems = values.alignItems;
 
     context.beginLayout(layout);
-    PyObject* result = PyObject_CallNoArgs(content);
-    if (result == nullptr) {
-        py::error_already_set error;
-        ReportPythonError(error, "PyKAV 布局 content 回调异常:");
-    }
-    Py_XDECREF(result);
+    RunLayoutContent(content);
     context.endLayout(layout);
 }
 
@@ -98,10 +92,7 @@ public:
             keywords_.add(kLayoutKeywords[i]);
             signature.optional(kLayoutKeywords[i], kLayoutTypeTexts[i]);
         }
-        doc_ = signature.withDoc(doc);
-        method_ = PyMethodDef{name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&Call)),
-                              METH_FASTCALL | METH_KEYWORDS, doc_.c_str()};
-        AddFastMethod(cls, method_);
+        AddFastMethod(cls, name, &Call, signature.withDoc(doc), method_, doc_);
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "bindings/fast_call.h"
 
+#include <utility>
+
 namespace py = pybind11;
 
 namespace KAVRYN {
@@ -41,9 +43,11 @@ bool CollectArguments(const KeywordTable& table, const char* method, PyObject* c
         }
         slots[index] = args[nargs + k];
     }
-    if (slots[0] == nullptr) {
-        PyErr_Format(PyExc_TypeError, "%s() missing required argument '%s'", method, table.name(0));
-        return false;
+    for (int i = 0; i < table.required(); ++i) {
+        if (slots[i] == nullptr) {
+            PyErr_Format(PyExc_TypeError, "%s() missing required argument '%s'", method, table.name(i));
+            return false;
+        }
     }
     return true;
 }
@@ -59,7 +63,11 @@ UIContext* DeclaringContext(PyObject* self) {
     return context;
 }
 
-void AddFastMethod(py::class_<ContextHandle>& cls, PyMethodDef& method) {
+void AddFastMethod(py::class_<ContextHandle>& cls, const char* name, FastFunction call, std::string doc,
+                   PyMethodDef& method, std::string& docStorage) {
+    docStorage = std::move(doc);
+    method = PyMethodDef{name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call)),
+                         METH_FASTCALL | METH_KEYWORDS, docStorage.c_str()};
     PyObject* descriptor = PyDescr_NewMethod(reinterpret_cast<PyTypeObject*>(cls.ptr()), &method);
     if (descriptor == nullptr) throw py::error_already_set();
     py::setattr(cls, method.ml_name, py::reinterpret_steal<py::object>(descriptor));
@@ -67,6 +75,10 @@ void AddFastMethod(py::class_<ContextHandle>& cls, PyMethodDef& method) {
 
 SignatureLine::SignatureLine(const char* method, const char* first, const char* firstType)
     : text_(std::string(method) + "(self: _reziz.UIContext, " + first + ": " + firstType) {}
+
+void SignatureLine::required(const char* keyword, const char* type) {
+    text_.append(", ").append(keyword).append(": ").append(type);
+}
 
 void SignatureLine::optional(const char* keyword, const char* type) {
     text_.append(", ").append(keyword).append(": ").append(type).append(" | None = None");

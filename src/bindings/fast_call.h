@@ -15,10 +15,13 @@
 
 namespace KAVRYN {
 
-// The keywords of one method in signature order; the first is required.
+// The keywords of one method in signature order; the first ones (one
+// unless set otherwise) are required.
 class KeywordTable {
 public:
     void add(const char* name);
+    void setRequired(int count) { required_ = count; }
+    int required() const { return required_; }
     int size() const { return static_cast<int>(names_.size()); }
     const char* name(int index) const { return names_[static_cast<std::size_t>(index)]; }
     // The index of keyword `key`, or -1.
@@ -27,11 +30,12 @@ public:
 private:
     std::vector<const char*> names_;
     std::vector<PyObject*> interned_;  // kept for the interpreter's lifetime
+    int required_ = 1;
 };
 
 // Spreads positional and keyword arguments into one slot per keyword
 // (nullptr: not passed); false with TypeError set on a misuse (too many
-// positionals, an unknown or repeated keyword, the first one missing).
+// positionals, an unknown or repeated keyword, a required one missing).
 bool CollectArguments(const KeywordTable& table, const char* method, PyObject* const* args, Py_ssize_t nargs,
                       PyObject* kwnames, PyObject** slots);
 
@@ -58,15 +62,24 @@ bool RunConverting(Body&& body) {
     return false;
 }
 
-// Adds `method` (static storage) to the class as a method descriptor.
-void AddFastMethod(pybind11::class_<ContextHandle>& cls, PyMethodDef& method);
+// A fast keyword entry: (self, positionals then keyword values, positional count, keyword names).
+using FastFunction = PyObject* (*)(PyObject*, PyObject* const*, Py_ssize_t, PyObject*);
+
+// Adds `call` to the class as the method `name` with the docstring `doc`;
+// `method` and `docStorage` are the caller's statics (the descriptor refers
+// to them for the interpreter's lifetime).
+void AddFastMethod(pybind11::class_<ContextHandle>& cls, const char* name, FastFunction call, std::string doc,
+                   PyMethodDef& method, std::string& docStorage);
 
 // The docstring's first line: "name(self: _reziz.UIContext, first: T, key: T | None = None, ...) -> None".
 class SignatureLine {
 public:
     SignatureLine(const char* method, const char* first, const char* firstType);
+    void required(const char* keyword, const char* type);
     void optional(const char* keyword, const char* type);
-    std::string withDoc(const char* doc) const { return text_ + ") -> None\n\n" + doc; }
+    std::string withDoc(const char* doc, const char* returns = "None") const {
+        return text_ + ") -> " + returns + "\n\n" + doc;
+    }
 
 private:
     std::string text_;

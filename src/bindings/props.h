@@ -131,12 +131,37 @@ struct Convert<ColorOverride> {
     static constexpr const char* TypeText = "ColorLike";
     static ColorOverride From(pybind11::handle value, const char* key) { return parse_color(value, key); }
 };
+// Enumerations: a member of the registered class, named in errors as `Expected`.
+template <class E>
+struct ConvertEnum {
+    static E From(pybind11::handle value, const char* key) { return parse_enum<E>(value, key, Convert<E>::Expected); }
+};
 template <>
-struct Convert<ButtonStyle> {
-    static constexpr const char* TypeText = "ButtonStyle";
-    static ButtonStyle From(pybind11::handle value, const char* key) {
-        return parse_enum<ButtonStyle>(value, key, "a ButtonStyle");
+struct Convert<FlexDirection> : ConvertEnum<FlexDirection> {
+    static constexpr const char* TypeText = "FlexDirection";
+    static constexpr const char* Expected = "a FlexDirection";
+};
+template <>
+struct Convert<PointOverride> {
+    static constexpr const char* TypeText = "Pair";
+    static PointOverride From(pybind11::handle value, const char* key) {
+        const auto xy = parse_float_pair(value, key);
+        return Point2{xy.first, xy.second};
     }
+};
+template <>
+struct Convert<Insets> {
+    static constexpr const char* TypeText = "Sides";
+    static Insets From(pybind11::handle value, const char* key) {
+        Insets insets;
+        parse_sides(value, key).storeInto(insets.left, insets.top, insets.right, insets.bottom);
+        return insets;
+    }
+};
+template <>
+struct Convert<ButtonStyle> : ConvertEnum<ButtonStyle> {
+    static constexpr const char* TypeText = "ButtonStyle";
+    static constexpr const char* Expected = "a ButtonStyle";
 };
 
 // Callbacks: the adapter of callbacks.h that matches the widget's signature.
@@ -159,6 +184,10 @@ struct Convert<std::function<void(float)>> : ConvertCallback<PyFloatCallback> {
 template <>
 struct Convert<std::function<void(int)>> : ConvertCallback<PyIntCallback> {
     static constexpr const char* TypeText = "IntCallback";
+};
+template <>
+struct Convert<std::function<void(float, float)>> : ConvertCallback<PyOffsetCallback> {
+    static constexpr const char* TypeText = "OffsetCallback";
 };
 template <>
 struct Convert<std::function<void(const std::string&)>> : ConvertCallback<PyStringCallback> {

@@ -1,102 +1,68 @@
 // The scroll area and image methods of UIContext, and visible_range for
 // long lists inside a scroll area.
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include <pybind11/pybind11.h>
 
 #include "bindings/bindings.h"
 #include "bindings/callbacks.h"
-#include "bindings/common_params.h"
-#include "bindings/context_handle.h"
-#include "bindings/props.h"
-#include "context/ui_context.h"
+#include "bindings/component.h"
 #include "widgets/image_view.h"
 #include "widgets/scroll_area.h"
 
 namespace py = pybind11;
 
 namespace KAVRYN {
-namespace {
 
-py::arg_v Optional(const char* name) { return py::arg(name) = py::none(); }
-
-// f((x, y))
-struct PyOffsetCallback : PyCallbackBase {
-    using PyCallbackBase::PyCallbackBase;
-    void operator()(float x, float y) const {
-        GuardedCall([&] { callable(py::make_tuple(static_cast<double>(x), static_cast<double>(y))); });
+template <>
+struct Convert<ImageFit> {
+    static constexpr const char* TypeText = "ImageFit";
+    static ImageFit From(py::handle value, const char* key) {
+        const std::string name = parse_string(value, key);
+        if (name == "contain") return ImageFit::Contain;
+        if (name == "cover") return ImageFit::Cover;
+        if (name == "fill") return ImageFit::Fill;
+        if (name == "none") return ImageFit::None;
+        throw py::value_error("fit must be 'contain', 'cover', 'fill' or 'none', got '" + name + "'");
     }
 };
 
+namespace {
+
 // ---- scroll ----
 
-void apply_scroll_props(ScrollAreaNode::Builder& builder, const py::object& direction, const py::object& offset,
-                        const py::object& gap, const py::object& padding, const py::object& on_scroll) {
-    if (!direction.is_none()) builder.direction(direction.cast<FlexDirection>());
-    if (!offset.is_none()) {
-        const auto xy = parse_float_pair(offset);
-        builder.offset(xy.first, xy.second);
+// The content callable after the id; once the area is built its content is
+// declared inside it, and always closed.
+struct ScrollContent {
+    static constexpr int kRequired = 1;
+    static constexpr const char* kKeywords[1] = {"content"};
+    static constexpr const char* kTypeTexts[1] = {"Callback"};
+    struct Values {
+        PyObject* content = nullptr;  // borrowed: the call's argument outlives the call
+    };
+    static void Convert(Values& values, PyObject* const* slots) {
+        parse_callable(slots[0], "content");
+        values.content = slots[0];
     }
-    if (!gap.is_none()) builder.gap(parse_float(gap));
-    if (!padding.is_none()) {
-        const Sides s = parse_sides(padding, "padding");
-        builder.padding(s.left, s.top, s.right, s.bottom);
+    template <class Builder>
+    static void Apply(ScrollAreaNode&, Builder&, Values&) {}
+    static void Finish(UIContext& context, ScrollAreaNode& node, Values& values) {
+        UIContext::LayoutState* layout = context.beginScrollContent(node, node.scroll);
+        RunLayoutContent(values.content);
+        context.endScrollContent(layout);
     }
-    if (!on_scroll.is_none()) builder.onScroll(PyOffsetCallback(AsCallable(on_scroll)));
-}
-
-// Declares the area, then its content; an exception inside `content` is
-// reported like a layout's, and the content is always closed.
-void py_scroll(UIContext& ctx, const std::string& id, const py::function& content, const py::object& direction,
-               const py::object& offset, const py::object& gap, const py::object& padding,
-               const py::object& on_scroll, KAVRYN_COMMON_PARAMS) {
-    ScrollAreaNode& node = ctx.acquire<ScrollAreaNode>(id);
-    ScrollAreaNode::Builder builder(&ctx, node);
-    apply_common_props(builder, KAVRYN_COMMON_ARGS);
-    apply_scroll_props(builder, direction, offset, gap, padding, on_scroll);
-    builder.build();
-
-    UIContext::LayoutState* layout = ctx.beginScrollContent(node, node.scroll);
-    try {
-        content();
-    } catch (py::error_already_set& error) {
-        ReportPythonError(error, "PyKAV 布局 content 回调异常:");
-    }
-    ctx.endScrollContent(layout);
-}
-
-py::object py_visible_range(const ContextHandle& handle, const py::object& extent, const py::object& count) {
-    UIContext& ctx = handle.get();
-    const float length = parse_float(extent);
-    const int items = parse_int(count);
-    if (!(length >= 0.0f)) throw py::value_error("visible_range: item_extent must be a number >= 0");
-    if (items < 0) throw py::value_error("visible_range: count must be >= 0");
-    int first = 0, last = 0;
-    if (!ctx.visibleRange(length, items, first, last)) {
-        throw std::runtime_error("visible_range is only available inside the content of ctx.scroll");
-    }
-    return py::module_::import("builtins").attr("range")(first, last);
-}
+};
 
 // ---- image ----
 
-ImageFit parse_fit(const py::object& value) {
-    const std::string name = parse_string(value);
-    if (name == "contain") return ImageFit::Contain;
-    if (name == "cover") return ImageFit::Cover;
-    if (name == "fill") return ImageFit::Fill;
-    if (name == "none") return ImageFit::None;
-    throw py::value_error("fit must be 'contain', 'cover', 'fill' or 'none', got '" + name + "'");
-}
-
-bool IsPath(const py::object& source) {
-    return py::isinstance<py::str>(source) || py::isinstance<py::bytes>(source) || py::hasattr(source, "__fspath__");
+bool IsPath(py::handle source) {
+    return PyUnicode_Check(source.ptr()) || PyBytes_Check(source.ptr()) || py::hasattr(source, "__fspath__");
 }
 
 // The pixels of an object with the buffer protocol, checked: H x W x 3 or 4 uint8.
-PixelView parse_pixels(const py::object& source, py::buffer_info& info) {
-    info = py::reinterpret_borrow<py::buffer>(source).request();
+PixelView ParsePixels(const py::buffer_info& info) {
     if (info.itemsize != 1 || info.format.empty() || info.format.back() != 'B') {
         throw py::type_error("image buffer must hold uint8 pixels, got format '" + info.format + "'");
     }
@@ -123,48 +89,103 @@ PixelView parse_pixels(const py::object& source, py::buffer_info& info) {
     return view;
 }
 
-void apply_source(ImageViewNode::Builder& builder, const py::object& source, std::uint64_t version) {
-    if (IsPath(source)) {
-        const py::object path = py::module_::import("os").attr("fsdecode")(source);
-        builder.path(path.cast<std::string>());
-        return;
+// The source after the id: a path, or pixels held (the buffer stays
+// exported) until the node has taken them.
+struct ImageSource {
+    static constexpr int kRequired = 1;
+    static constexpr const char* kKeywords[1] = {"source"};
+    static constexpr const char* kTypeTexts[1] = {"ImageSource"};
+    struct Values {
+        std::string path;
+        py::buffer_info buffer;
+        PixelView view;
+        std::uint64_t identity = 0;
+    };
+    static void Convert(Values& values, PyObject* const* slots) {
+        const py::handle source = slots[0];
+        if (IsPath(source)) {
+            const py::object path = py::module_::import("os").attr("fsdecode")(source);
+            values.path = parse_string(path, "source");
+            return;
+        }
+        if (!PyObject_CheckBuffer(source.ptr())) {
+            throw py::type_error("image source must be a file path or an object with the buffer protocol "
+                                 "(height x width x 3 or 4 uint8), got " +
+                                 std::string(Py_TYPE(source.ptr())->tp_name));
+        }
+        values.buffer = py::reinterpret_borrow<py::buffer>(source).request();
+        values.view = ParsePixels(values.buffer);
+        // The buffer's identity: the object and where its pixels live.
+        values.identity = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(source.ptr())) ^
+                          (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(values.buffer.ptr)) << 1);
     }
-    if (!PyObject_CheckBuffer(source.ptr())) {
-        throw py::type_error("image source must be a file path or an object with the buffer protocol "
-                             "(height x width x 3 or 4 uint8), got " +
-                             std::string(py::str(py::type::of(source).attr("__name__"))));
+    static void Apply(ImageViewNode&, ImageViewNode::Builder& builder, Values& values) {
+        if (values.view.data == nullptr) {
+            builder.path(values.path);
+        } else {
+            builder.pixels(values.view, values.identity);
+        }
     }
-    py::buffer_info info;
-    const PixelView view = parse_pixels(source, info);
-    // The buffer's identity: the object and where its pixels live.
-    const auto identity = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(source.ptr())) ^
-                          (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(info.ptr)) << 1);
-    builder.pixels(view, identity, version);
-}
+    static void Finish(UIContext&, ImageViewNode&, Values&) {}
+};
 
-void py_image(UIContext& ctx, const std::string& id, const py::object& source, const py::object& fit,
-              const py::object& version, KAVRYN_COMMON_PARAMS) {
-    ImageViewNode& node = ctx.acquire<ImageViewNode>(id);
-    ImageViewNode::Builder builder(&ctx, node);
-    apply_common_props(builder, KAVRYN_COMMON_ARGS);
-    if (!fit.is_none()) builder.fit(parse_fit(fit));
-    const std::uint64_t declaredVersion = version.is_none() ? 0 : static_cast<std::uint64_t>(parse_int(version));
-    apply_source(builder, source, declaredVersion);
-    builder.build();
-}
+// ---- visible_range ----
+
+// visible_range(item_extent, count) as a fast entry: the context's own
+// checks first, then both values converted and checked.
+class VisibleRangeMethod {
+public:
+    static void Register(py::class_<ContextHandle>& cls) {
+        SignatureLine signature(kName, "item_extent", "float");
+        signature.required("count", "int");
+        keywords_.add("item_extent");
+        keywords_.add("count");
+        keywords_.setRequired(2);
+        AddFastMethod(cls, kName, &Call,
+                      signature.withDoc("当前滚动内容中可见的条目序号 range(first, last), 其余条目的空间自动保留", "range"),
+                      method_, doc_);
+    }
+
+private:
+    static constexpr const char* kName = "visible_range";
+
+    static PyObject* Call(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+        PyObject* slots[2] = {};
+        if (!CollectArguments(keywords_, kName, args, PyVectorcall_NARGS(nargs), kwnames, slots)) return nullptr;
+        UIContext* context = DeclaringContext(self);
+        if (context == nullptr) return nullptr;
+        PyObject* result = nullptr;
+        RunConverting([&] { result = Range(*context, slots).release().ptr(); });
+        return result;
+    }
+
+    static py::object Range(UIContext& context, PyObject* const* slots) {
+        const float length = parse_float(slots[0], "item_extent");
+        const int items = parse_int(slots[1], "count");
+        if (!(length >= 0.0f)) throw py::value_error("visible_range: item_extent must be a number >= 0");
+        if (items < 0) throw py::value_error("visible_range: count must be >= 0");
+        int first = 0, last = 0;
+        if (!context.visibleRange(length, items, first, last)) {
+            throw std::runtime_error("visible_range is only available inside the content of ctx.scroll");
+        }
+        PyObject* range = PyObject_CallFunction(reinterpret_cast<PyObject*>(&PyRange_Type), "ii", first, last);
+        if (range == nullptr) throw py::error_already_set();
+        return py::reinterpret_steal<py::object>(range);
+    }
+
+    static inline KeywordTable keywords_;
+    static inline std::string doc_;
+    static inline PyMethodDef method_{};
+};
 
 }  // namespace
 
 void bind_scroll_image(py::class_<ContextHandle>& cls) {
-    cls.def("scroll", OnLiveContext(&py_scroll),
-            "创建滚动区域: content 声明其内容 (默认按列排布), 超出视口的部分被裁剪并可滚动",
-            py::arg("id"), py::arg("content"), Optional("direction"), Optional("offset"), Optional("gap"),
-            Optional("padding"), Optional("on_scroll"), KAVRYN_COMMON_PY_ARGS);
-    cls.def("visible_range", &py_visible_range,
-            "当前滚动内容中可见的条目序号 range(first, last), 其余条目的空间自动保留",
-            py::arg("item_extent"), py::arg("count"));
-    cls.def("image", OnLiveContext(&py_image), "创建图片组件: source 为文件路径或 H x W x 3/4 uint8 缓冲区",
-            py::arg("id"), py::arg("source"), Optional("fit"), Optional("version"), KAVRYN_COMMON_PY_ARGS);
+    Component<ScrollAreaNode, ScrollAreaProperties, ScrollContent>::Register(
+        cls, "scroll", "创建滚动区域: content 声明其内容 (默认按列排布), 超出视口的部分被裁剪并可滚动");
+    VisibleRangeMethod::Register(cls);
+    Component<ImageViewNode, ImageViewProperties, ImageSource>::Register(
+        cls, "image", "创建图片组件: source 为文件路径或 H x W x 3/4 uint8 缓冲区");
 }
 
 }  // namespace KAVRYN

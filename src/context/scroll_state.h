@@ -15,7 +15,7 @@ namespace KAVRYN {
 class UINode;
 
 struct ScrollState {
-    // ---- declared every build ----
+    // ---- declared every build (the widget copies its properties here) ----
     FlexDirection direction = FlexDirection::Column;
     float gap = 0.0f;
     float paddingLeft = 0.0f, paddingTop = 0.0f, paddingRight = 0.0f, paddingBottom = 0.0f;

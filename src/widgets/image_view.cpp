@@ -66,9 +66,9 @@ ImageViewNode::Builder& ImageViewNode::Builder::path(const std::string& value) {
     return *this;
 }
 
-ImageViewNode::Builder& ImageViewNode::Builder::pixels(const PixelView& view, std::uint64_t identity,
-                                                       std::uint64_t version) {
+ImageViewNode::Builder& ImageViewNode::Builder::pixels(const PixelView& view, std::uint64_t identity) {
     ImageViewNode& n = *node_;
+    const auto version = static_cast<std::uint64_t>(n.version);
     std::uint64_t combined = Mix(Mix(Mix(Mix(identity, version), static_cast<std::uint64_t>(view.width)),
                                      static_cast<std::uint64_t>(view.height)),
                                  static_cast<std::uint64_t>(view.channels));
@@ -86,12 +86,6 @@ ImageViewNode::Builder& ImageViewNode::Builder::pixels(const PixelView& view, st
     return *this;
 }
 
-ImageViewNode::Builder& ImageViewNode::Builder::fit(ImageFit value) {
-    node_->fit = value;
-    node_->feedSignature("fit", value);
-    return *this;
-}
-
 // ---- node ----
 
 ImageViewNode::ImageViewNode(std::string id) : UINode(std::move(id)) {}
@@ -100,7 +94,7 @@ ImageViewNode::~ImageViewNode() { Renderer::ReleaseImage(pixelsKey()); }
 
 void ImageViewNode::resetDefaults() {
     primitive = UIPrimitive{};
-    fit = ImageFit::Contain;
+    ResetProperties<ImageViewProperties>(*this);
     fromPixels = false;
     source.clear();
     imageWidth = imageHeight = 0;

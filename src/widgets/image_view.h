@@ -12,10 +12,19 @@
 #include <string>
 
 #include "widgets/node.h"
+#include "widgets/properties.h"
 
 namespace KAVRYN {
 
 enum class ImageFit : std::int32_t { Contain = 0, Cover = 1, Fill = 2, None = 3 };
+
+// ImageViewNode's own properties after its source: (member, Python keyword,
+// type, default). The version counts changes the application made to its
+// pixels in place.
+#define KAVRYN_IMAGE_VIEW_PROPERTIES(P)               \
+    P(fit, "fit", ImageFit, ImageFit::Contain)         \
+    P(version, "version", int, 0)
+KAVRYN_DECLARE_PROPERTIES(ImageViewProperties, KAVRYN_IMAGE_VIEW_PROPERTIES);
 
 // Where a picture of imageWidth x imageHeight goes for `box`: inside it
 // keeping its shape (contain), covering it keeping its shape (cover),
@@ -31,19 +40,19 @@ struct PixelView {
     std::ptrdiff_t rowStride = 0, pixelStride = 0, channelStride = 1;
 };
 
-class ImageViewNode : public UINode {
+class ImageViewNode : public UINode, public ImageViewProperties {
 public:
     static constexpr const char* TypeName = "ImageViewNode";
 
     class Builder : public NodeBuilderBase<ImageViewNode, Builder> {
     public:
         using NodeBuilderBase::NodeBuilderBase;
+        KAVRYN_PROPERTY_SETTERS(KAVRYN_IMAGE_VIEW_PROPERTIES)
 
+        // The source, after the properties: a file path, or caller pixels
+        // that `identity` names (the object holding them) at the declared version.
         Builder& path(const std::string& value);
-        // `identity` names the buffer (the object holding it), `version` is
-        // bumped by the application when it changed the pixels in place.
-        Builder& pixels(const PixelView& view, std::uint64_t identity, std::uint64_t version);
-        Builder& fit(ImageFit value);
+        Builder& pixels(const PixelView& view, std::uint64_t identity);
     };
 
     explicit ImageViewNode(std::string id);
@@ -63,7 +72,6 @@ public:
     bool fromPixels = false;
     std::uint64_t pixelsVersion = 0;
     int imageWidth = 0, imageHeight = 0;  // natural size, 0 until known
-    ImageFit fit = ImageFit::Contain;
 
 private:
     void adoptNaturalSize(int width, int height);

@@ -33,4 +33,14 @@ public:
 
 using PanelBuilder = PanelBuilderBase<PanelNode>;
 
+// The builder of a node type: its own, or the shared one for panels.
+template <class Node>
+struct BuilderOf {
+    using Type = typename Node::Builder;
+};
+template <>
+struct BuilderOf<PanelNode> {
+    using Type = PanelBuilder;
+};
+
 }  // namespace KAVRYN

@@ -35,6 +35,21 @@ struct ColorOverride {
     Color value{0, 0, 0, 0};
 };
 
+// A point that takes effect only when declared (a scroll offset: the node's
+// own state otherwise).
+struct PointOverride {
+    PointOverride() = default;
+    PointOverride(const Point2& point) : set(true), value(point) {}  // NOLINT: implicit, a point sets it
+
+    bool set = false;
+    Point2 value;
+};
+
+// Room inside a container's edges, per side.
+struct Insets {
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+};
+
 // One property of `Owner`: its member (also its name in the change
 // signature) and its Python keyword.
 template <class Owner, class T>
@@ -56,6 +71,9 @@ void FeedProperty(UINode&, const char*, const std::function<void(Args...)>&) {}
 inline void FeedProperty(UINode& node, const char* name, const ColorOverride& value) {
     if (value.set) node.feedSignature(name, value.value);
 }
+// Offsets and insets move what lies inside a container, never its own paint.
+inline void FeedProperty(UINode&, const char*, const PointOverride&) {}
+inline void FeedProperty(UINode&, const char*, const Insets&) {}
 
 template <class T>
 void StoreProperty(UINode& node, T& field, const char* name, T value) {

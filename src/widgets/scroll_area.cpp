@@ -31,40 +31,6 @@ float Length(const RectFrame& r, bool vertical) { return vertical ? r.height : r
 
 }  // namespace
 
-// ---- builder ----
-
-ScrollAreaNode::Builder& ScrollAreaNode::Builder::direction(FlexDirection value) {
-    node_->scroll.direction = value;
-    node_->feedSignature("direction", value);
-    return *this;
-}
-
-ScrollAreaNode::Builder& ScrollAreaNode::Builder::offset(float x, float y) {
-    ScrollState& scroll = node_->scroll;
-    scroll.target = {std::max(x, 0.0f), std::max(y, 0.0f)};
-    node_->reportedTarget = scroll.target;
-    return *this;
-}
-
-ScrollAreaNode::Builder& ScrollAreaNode::Builder::gap(float value) {
-    node_->scroll.gap = std::max(value, 0.0f);
-    return *this;
-}
-
-ScrollAreaNode::Builder& ScrollAreaNode::Builder::padding(float left, float top, float right, float bottom) {
-    ScrollState& scroll = node_->scroll;
-    scroll.paddingLeft = std::max(left, 0.0f);
-    scroll.paddingTop = std::max(top, 0.0f);
-    scroll.paddingRight = std::max(right, 0.0f);
-    scroll.paddingBottom = std::max(bottom, 0.0f);
-    return *this;
-}
-
-ScrollAreaNode::Builder& ScrollAreaNode::Builder::onScroll(std::function<void(float, float)> callback) {
-    node_->onScroll = std::move(callback);
-    return *this;
-}
-
 // ---- node ----
 
 ScrollAreaNode::ScrollAreaNode(std::string id) : PanelNode(std::move(id)) {}
@@ -72,10 +38,21 @@ ScrollAreaNode::ScrollAreaNode(std::string id) : PanelNode(std::move(id)) {}
 void ScrollAreaNode::resetDefaults() {
     PanelNode::resetDefaults();
     primitive.background = Color{0, 0, 0, 0};
-    scroll.direction = FlexDirection::Column;
-    scroll.gap = 0.0f;
-    scroll.paddingLeft = scroll.paddingTop = scroll.paddingRight = scroll.paddingBottom = 0.0f;
-    onScroll = nullptr;
+    ResetProperties<ScrollAreaProperties>(*this);
+}
+
+// A declared offset replaces where the view is heading.
+void ScrollAreaNode::adoptDeclared() {
+    scroll.direction = direction;
+    scroll.gap = std::max(gap, 0.0f);
+    scroll.paddingLeft = std::max(padding.left, 0.0f);
+    scroll.paddingTop = std::max(padding.top, 0.0f);
+    scroll.paddingRight = std::max(padding.right, 0.0f);
+    scroll.paddingBottom = std::max(padding.bottom, 0.0f);
+    if (offset.set) {
+        scroll.target = {std::max(offset.value.x, 0.0f), std::max(offset.value.y, 0.0f)};
+        reportedTarget = scroll.target;
+    }
 }
 
 bool ScrollAreaNode::wantsContinuousUpdate() const {

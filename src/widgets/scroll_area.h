@@ -14,10 +14,21 @@
 
 #include "context/scroll_state.h"
 #include "widgets/panel.h"
+#include "widgets/properties.h"
 
 namespace KAVRYN {
 
-class ScrollAreaNode : public PanelNode {
+// ScrollAreaNode's own properties: (member, Python keyword, type, default).
+// Gap and padding are clamped to >= 0 and the offset to >= 0 when built.
+#define KAVRYN_SCROLL_AREA_PROPERTIES(P)                            \
+    P(direction, "direction", FlexDirection, FlexDirection::Column) \
+    P(offset, "offset", PointOverride, )                            \
+    P(gap, "gap", float, 0.0f)                                      \
+    P(padding, "padding", Insets, )                                 \
+    P(onScroll, "on_scroll", std::function<void(float, float)>, )
+KAVRYN_DECLARE_PROPERTIES(ScrollAreaProperties, KAVRYN_SCROLL_AREA_PROPERTIES);
+
+class ScrollAreaNode : public PanelNode, public ScrollAreaProperties {
 public:
     static constexpr const char* TypeName = "ScrollAreaNode";
 
@@ -30,12 +41,13 @@ public:
     class Builder : public NodeBuilderBase<ScrollAreaNode, Builder> {
     public:
         using NodeBuilderBase::NodeBuilderBase;
+        KAVRYN_PROPERTY_SETTERS(KAVRYN_SCROLL_AREA_PROPERTIES)
 
-        Builder& direction(FlexDirection value);
-        Builder& offset(float x, float y);
-        Builder& gap(float value);
-        Builder& padding(float left, float top, float right, float bottom);
-        Builder& onScroll(std::function<void(float, float)> callback);
+        // Hands the declared layout values to the scroll state, then ends the declaration.
+        void build() {
+            node_->adoptDeclared();
+            NodeBuilderBase::build();
+        }
     };
 
     explicit ScrollAreaNode(std::string id);
@@ -55,12 +67,12 @@ public:
     RectFrame thumbRect() const;
 
     ScrollState scroll;
-    std::function<void(float, float)> onScroll;
     Point2 reportedTarget;  // the target onScroll last reported or the build declared
     bool draggingThumb = false;
     float thumbGrab = 0.0f;  // where along the thumb it was grabbed
 
 private:
+    void adoptDeclared();
     float thumbTravel() const;
     void applyWheel();
     void handleScrollbar();

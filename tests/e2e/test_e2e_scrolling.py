@@ -96,6 +96,9 @@ def test_dragging_the_thumb_moves_the_content_in_proportion(app):
     app.move(track_x, y + h + 50)
     wait_offset(app, "outer", lambda o: o[1] == pytest.approx(content - h, abs=0.5), "at the end")
     app.release()
+    # The thumb must show the release before it is grabbed again: grab_thumb
+    # reads its idle colour first.
+    app.sync()
     # Grabbed again where it was left, it goes back to the top.
     grab_thumb(app, track_x, y + h - 10)
     app.move(track_x, y + 100)

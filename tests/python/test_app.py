@@ -409,10 +409,12 @@ CONTEXT_CALLS = {
     "checkbox": lambda ctx: ctx.checkbox("c", checked=True),
     "switcher": lambda ctx: ctx.switcher("w", checked=True),
     "segmented": lambda ctx: ctx.segmented("m", items=["a", "b"], selected=0),
+    "scroll": lambda ctx: ctx.scroll("sc", lambda: None, size=(10, 10)),
+    "image": lambda ctx: ctx.image("im", "no/such/picture.png", size=(10, 10)),
 }
 """
 CONTEXT_METHODS = ["row", "column", "panel", "label", "button", "input", "progress", "slider", "checkbox",
-                   "switcher", "segmented"]
+                   "switcher", "segmented", "scroll", "image"]
 
 
 def test_a_context_kept_after_run_app_returned_raises_runtime_error(scenario):

@@ -107,6 +107,33 @@ def compose(ctx, frame, n):
     marker(ctx)
 ''', [["wait", "evicted", 1], ["sleep", 0.8], ["grab", "after"]], ["evicted", "replaced", "released"]),
 
+    "scroll, image and visible_range from a callback or a conversion": (r'''
+class GapHook:
+    """Re-declares the scroll area being built as an image from __float__."""
+    def __float__(self):
+        event("offending conversion", outcome(ctx_of_run[0].image, "s1", "x.png", size=(120, 120)))
+        return 4.0
+
+
+def offend(ctx):
+    event("offending click", outcome(ctx.scroll, "s2", lambda: None, position=(300, 200), size=(120, 120),
+                                     background=RED))
+    event("offending click", outcome(ctx.image, "i2", "x.png", position=(300, 200), size=(120, 120)))
+    event("offending click", outcome(ctx.visible_range, 20, 10))
+
+
+def compose(ctx, frame, n):
+    ctx_of_run[:] = [ctx]
+    keep_passes_coming(n, "done")
+    ctx.button("b1", position=(100, 100), size=(120, 40), style=kav.ButtonStyle.Primary, text="b1",
+               on_click=lambda: offend(ctx))
+    if n == 2:
+        event("outer", outcome(ctx.scroll, "s1", lambda: None, position=(300, 20), size=(80, 80), gap=GapHook()))
+        event("done")
+    marker(ctx)
+''', [["wait", "done", 1], ["click", 160, 120], ["wait", "offending click", 3], ["sleep", 0.5], ["grab", "after"]],
+        ["offending click", "offending conversion"]),
+
     "another thread calls a component method during a pass": (r'''
 def compose(ctx, frame, n):
     keep_passes_coming(n, "done")
@@ -141,6 +168,9 @@ def test_reentry_is_refused_and_the_frame_shows_the_declarations(scenario, case)
         # one that let it out made its outer call raise it unchanged
         assert result["outer"] == [{"returned": "None"}], result.describe()
         assert "声明过程中" in result["propagated"][0]["message"], result["propagated"]
+    if "conversion" in case:
+        # the scroll area whose hook was refused is declared all the same
+        assert result["outer"] == [{"returned": "None"}], result.describe()
     image = result.image("after")
     assert near(image.getpixel((40, 40)), (0, 255, 0)), image.getpixel((40, 40))
     rgb = image.tobytes()

@@ -12,7 +12,8 @@ STUB = ROOT / "stubs" / "_reziz-stubs" / "__init__.pyi"
 TREE = ast.parse(STUB.read_text(encoding="utf-8"))
 CLASSES = {node.name: node for node in TREE.body if isinstance(node, ast.ClassDef)}
 FUNCTIONS = {node.name: node for node in TREE.body if isinstance(node, ast.FunctionDef)}
-COMPONENTS = ["panel", "label", "button", "input", "progress", "slider", "checkbox", "switcher", "segmented"]
+COMPONENTS = ["panel", "label", "button", "input", "progress", "slider", "checkbox", "switcher", "segmented",
+              "scroll", "image", "visible_range", "row", "column"]
 
 
 def test_every_public_name_of_the_module_is_in_the_stub():

@@ -103,7 +103,7 @@ TEST_F(ImagePixelTest, EachFitShowsThePixelsWhereItPutsThem) {
         const std::vector<unsigned char> pixels = GreenThenRed(channels);
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << "fit " << static_cast<int>(c.fit) << ", " << channels << " channels");
-            declare(c.fit).pixels(View(pixels, channels), 1, 0);
+            declare(c.fit).pixels(View(pixels, channels), 1);
             draw();
             for (const Probe& p : c.probes) EXPECT_TRUE(near(p.x, p.y, p.color)) << "at " << p.x << ", " << p.y;
         }
@@ -112,35 +112,35 @@ TEST_F(ImagePixelTest, EachFitShowsThePixelsWhereItPutsThem) {
 
 TEST_F(ImagePixelTest, RoundingCutsThePictureAndOpacityFadesIt) {
     const std::vector<unsigned char> pixels = GreenThenRed(4);
-    declare(ImageFit::Fill).rounding(30).pixels(View(pixels, 4), 1, 0);
+    declare(ImageFit::Fill).rounding(30).pixels(View(pixels, 4), 1);
     draw();
     EXPECT_TRUE(near(2, 2, kClear)) << "outside the rounded corner";
     EXPECT_TRUE(near(97, 97, kClear));
     EXPECT_TRUE(near(50, 2, kRed)) << "top edge between the corners";
 
-    declare(ImageFit::Fill).opacity(0.5f).pixels(View(pixels, 4), 1, 0);
+    declare(ImageFit::Fill).opacity(0.5f).pixels(View(pixels, 4), 1);
     draw();
     EXPECT_TRUE(near(60, 50, Color{0.5f, 0, 0, 1}, 3 * Testing::kChannelStep));
 }
 
 TEST_F(ImagePixelTest, BufferPixelsAreUploadedAgainOnlyForANewIdentityOrVersion) {
     std::vector<unsigned char> pixels = GreenThenRed(4);
-    declare(ImageFit::Fill).pixels(View(pixels, 4), 7, 0);
+    declare(ImageFit::Fill).pixels(View(pixels, 4), 7);
     draw();
     ASSERT_TRUE(near(60, 50, kRed));
 
     for (std::size_t i = 0; i < pixels.size(); i += 4) pixels[i] = 0, pixels[i + 2] = 255;  // red -> blue in place
-    declare(ImageFit::Fill).pixels(View(pixels, 4), 7, 0);
+    declare(ImageFit::Fill).pixels(View(pixels, 4), 7);
     draw();
     EXPECT_TRUE(near(60, 50, kRed)) << "same buffer, same version: the cached texture";
 
-    declare(ImageFit::Fill).pixels(View(pixels, 4), 7, 1);
+    declare(ImageFit::Fill).version(1).pixels(View(pixels, 4), 7);
     draw();
     EXPECT_TRUE(near(60, 50, kBlue)) << "the version was bumped";
 
     const std::size_t before = Renderer::ImageCacheBytes();
     ImageViewNode other{"other"};
-    ImageViewNode::Builder(nullptr, other).pixels(View(pixels, 4), 8, 0);
+    ImageViewNode::Builder(nullptr, other).pixels(View(pixels, 4), 8);
     EXPECT_EQ(Renderer::ImageCacheBytes() - before, 40u * 20u * 4u * 4u / 3u) << "RGBA with its mipmaps";
 }
 

@@ -3,6 +3,7 @@
 // through the clip, the visible range of long lists, and the wheel's glide.
 #include "widgets/scroll_area.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -252,6 +253,96 @@ TEST_F(ScrollAreaPixelTest, WheelGlidesToItsTargetWithoutOvershootAndStopsAtTheE
     EXPECT_FLOAT_EQ(area->scroll.target.y, 50.0f);
     EXPECT_FLOAT_EQ(area->scroll.offset.y, 50.0f);
     EXPECT_FALSE(area->wantsContinuousUpdate());
+}
+
+// A frame that repaints only a damaged region clips scroll content to the
+// viewport inside that region: a content panel that changed repaints only
+// where it shows, an unchanged one touching the damage does not spill out of
+// it (a stray block in its place survives), and the result is the picture a
+// whole frame gives. With square and rounded viewports.
+TEST_F(ScrollAreaPixelTest, DamagedRegionFramesClipTheContentAsWholeFramesDo) {
+    const auto paintStray = [](int x, int y) {  // 6 x 6 magenta straight into the window, y down
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, kHeight - y - 6, 6, 6);
+        glClearColor(1, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    };
+    const Color kMagenta{1, 0, 1, 1};
+    for (const float rounding : {0.0f, 24.0f}) {
+        SCOPED_TRACE(rounding);
+        const auto declare = [&](const Color& tallColor) {
+            frame([&] {
+                declareArea([&] {
+                    panel("top", 60, kGreen);
+                    panel("tall", 300, tallColor);
+                }, rounding);
+            });
+        };
+        declare(kRed);
+        paintStray(300, 200);  // outside every node: a partial frame leaves it
+        paintStray(100, 60);   // on "top", inside the viewport, outside the damage
+        declare(kBlue);
+        EXPECT_TRUE(near(300, 200, kMagenta)) << "the frame repainted only the damage";
+        EXPECT_TRUE(near(100, 60, kMagenta)) << "the unchanged panel stayed inside the damage";
+        EXPECT_TRUE(near(100, 120, kBlue)) << "the changed panel shows in the viewport";
+        EXPECT_TRUE(near(100, 150, background())) << "and nowhere below it";
+        EXPECT_TRUE(near(51, 139, rounding > 0.0f ? background() : kBlue)) << "bottom-left corner";
+        const std::vector<Color> partial = ReadRegion(0, 0, kWidth, kHeight);
+
+        Renderer::InvalidateAll();
+        declare(kBlue);
+        const std::vector<Color> whole = ReadRegion(0, 0, kWidth, kHeight);
+        int differing = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const bool stray = (x >= 300 && x < 306 && y >= 200 && y < 206) || (x >= 100 && x < 106 && y >= 60 && y < 66);
+                const std::size_t i = static_cast<std::size_t>(kHeight - 1 - y) * kWidth + x;  // rows bottom-up
+                differing += !stray && !Testing::ColorNear(partial[i], whole[i], Testing::kChannelStep);
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// The declared properties reach the scroll state at build, clamped; the
+// offset is the node's own state: declared, it replaces where the view is
+// heading (and counts as reported), undeclared, it stays, while the layout
+// values go back to their defaults.
+TEST(ScrollAreaDeclarations, ReachTheScrollStateClampedAndTheOffsetSurvivesBuilds) {
+    UIContext context;
+    ScrollAreaNode* area = nullptr;
+    const auto pass = [&](const std::function<void(ScrollAreaNode::Builder&)>& declare) {
+        context.begin("page");
+        area = &context.acquire<ScrollAreaNode>("area");
+        ScrollAreaNode::Builder builder(&context, *area);
+        declare(builder);
+        builder.build();
+        context.end();
+    };
+    pass([](ScrollAreaNode::Builder& b) {
+        b.direction(FlexDirection::Row).gap(-3.0f).padding(Insets{1, -2, 3, 4}).offset(Point2{-5, 40});
+    });
+    const ScrollState& scroll = area->scroll;
+    EXPECT_EQ(scroll.direction, FlexDirection::Row);
+    EXPECT_EQ(scroll.gap, 0.0f);
+    EXPECT_EQ(scroll.paddingLeft, 1.0f);
+    EXPECT_EQ(scroll.paddingTop, 0.0f);
+    EXPECT_EQ(scroll.paddingRight, 3.0f);
+    EXPECT_EQ(scroll.paddingBottom, 4.0f);
+    EXPECT_EQ(scroll.target.x, 0.0f);
+    EXPECT_EQ(scroll.target.y, 40.0f);
+    EXPECT_EQ(area->reportedTarget.y, 40.0f) << "a declared offset is not reported back";
+
+    pass([](ScrollAreaNode::Builder& b) { b.gap(6.0f); });
+    EXPECT_EQ(&area->scroll, &scroll) << "the same node";
+    EXPECT_EQ(scroll.direction, FlexDirection::Column);
+    EXPECT_EQ(scroll.gap, 6.0f);
+    EXPECT_EQ(scroll.paddingLeft, 0.0f);
+    EXPECT_EQ(scroll.paddingBottom, 0.0f);
+    EXPECT_EQ(scroll.target.y, 40.0f) << "undeclared, the offset is the node's own";
+    EXPECT_FALSE(area->offset.set);
 }
 
 }  // namespace
