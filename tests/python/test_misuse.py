@@ -35,13 +35,6 @@ GROUPS = [("wrong types", WRONG_TYPES, METHODS), ("not finite", NOT_FINITE, METH
           ("infinite", INFINITE, METHODS), ("negative", NEGATIVE, METHODS)]
 GROUPS += [(f"huge {method}", HUGE, [method]) for method in METHODS]
 
-# Groups that end the process inside the renderer today (cached surfaces and
-# glyph bitmaps sized from the values unchecked); the renderer is being
-# bounded separately. Listed so that they show as expected failures.
-_SURFACES = ("renderer: a cached surface or glyph bitmap sized from an unbounded size, font size or blur "
-             "aborts in the GL driver (stack smashing detected); bounded by the hardening work")
-RENDERER_CRASHES = {"infinite": _SURFACES, **{f"huge {method}": _SURFACES for method in METHODS}}
-
 SCRIPT = r'''
 import math
 
@@ -81,10 +74,7 @@ run(compose, passes=3)
 '''
 
 
-@pytest.mark.parametrize("group, values, methods",
-                         [pytest.param(*g, marks=[pytest.mark.xfail(reason=RENDERER_CRASHES[g[0]], strict=False)]
-                                       if g[0] in RENDERER_CRASHES else []) for g in GROUPS],
-                         ids=[g[0] for g in GROUPS])
+@pytest.mark.parametrize("group, values, methods", GROUPS, ids=[g[0] for g in GROUPS])
 def test_hostile_values_never_end_the_process(scenario, group, values, methods):
     result = scenario(SCRIPT % {"methods": methods, "values": values}, timeout=180)
     assert result.returncode == 0, result.describe()
