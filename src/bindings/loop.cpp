@@ -8,6 +8,7 @@
 
 #include "bindings/bindings.h"
 #include "bindings/callbacks.h"
+#include "bindings/props.h"
 #include "host/loop_scheduler.h"
 
 namespace py = pybind11;
@@ -29,7 +30,7 @@ struct TimerHandle {
     }
 };
 
-LoopTask CallbackTask(const py::object& callback) { return PyVoidCallback(AsCallable(callback)); }
+LoopTask CallbackTask(const py::object& callback) { return PyVoidCallback(parse_callable(callback, "callback")); }
 
 void CallSoonThreadsafe(const py::object& callback) {
     LoopTask task = CallbackTask(callback);
