@@ -4,6 +4,8 @@ from enum import Enum
 import os
 from typing import Callable, Iterable, Literal, Tuple, Union, final
 
+from . import testing as testing
+
 # ---- value aliases used by the keyword signatures ---------------------------
 Pair = Tuple[float, float]
 ColorLike = Union["Color", Tuple[float, float, float], Tuple[float, float, float, float]]

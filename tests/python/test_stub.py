@@ -12,14 +12,18 @@ STUB = ROOT / "stubs" / "_reziz-stubs" / "__init__.pyi"
 TREE = ast.parse(STUB.read_text(encoding="utf-8"))
 CLASSES = {node.name: node for node in TREE.body if isinstance(node, ast.ClassDef)}
 FUNCTIONS = {node.name: node for node in TREE.body if isinstance(node, ast.FunctionDef)}
+# Submodules, re-exported by "from . import name as name".
+SUBMODULES = {alias.asname for node in TREE.body if isinstance(node, ast.ImportFrom) and node.level == 1
+              for alias in node.names if alias.asname}
 COMPONENTS = ["panel", "label", "button", "input", "progress", "slider", "checkbox", "switcher", "segmented",
               "scroll", "image", "visible_range", "row", "column"]
 
 
 def test_every_public_name_of_the_module_is_in_the_stub():
     public = {name for name in dir(kav) if not name.startswith("_")}
-    assert public <= set(CLASSES) | set(FUNCTIONS), public - set(CLASSES) - set(FUNCTIONS)
-    for name in set(CLASSES) | set(FUNCTIONS):
+    declared = set(CLASSES) | set(FUNCTIONS) | SUBMODULES
+    assert public <= declared, public - declared
+    for name in declared:
         assert hasattr(kav, name), f"the stub declares {name}, the module has none"
 
 

@@ -268,13 +268,26 @@ def test_a_raising_compose_fails_the_call_that_ran_it():
 
 
 def test_settle_gives_up_on_an_endless_animation():
+    passes = [0]
+
     def compose(ctx, frame):
-        ctx.input("box", position=(10, 10), size=(200, 36))  # a focused box blinks its caret forever
+        passes[0] += 1
+        # The target flips every pass, so the bar never reaches it.
+        ctx.progress("bar", value=passes[0] % 2, position=(10, 10), size=(200, 10))
+
+    with testing.App(CONFIG, compose) as app:
+        with pytest.raises(RuntimeError, match="still wants frames after 30 steps"):
+            app.settle(max_steps=30)
+
+
+def test_a_blinking_caret_does_not_keep_settle_stepping():
+    def compose(ctx, frame):
+        ctx.input("box", position=(10, 10), size=(200, 36))
 
     with testing.App(CONFIG, compose) as app:
         app.click_on("box")
-        with pytest.raises(RuntimeError, match="still wants frames after 30 steps"):
-            app.settle(max_steps=30)
+        # The caret asks for a pass every half second, not for every frame.
+        assert app.settle(max_steps=30) < 30
 
 
 def test_one_application_at_a_time_and_none_after_close():
