@@ -226,16 +226,6 @@ LongTextFigures MeasureLongText(std::size_t length, int rounds) {
     return {Median(atEnd), Median(atStart), Median(hits), Median(clicks), lines};
 }
 
-class BenchClipboard : public PlatformServices {
-public:
-    bool readClipboard(std::string& out) override {
-        out = contents;
-        return true;
-    }
-    void writeClipboard(const std::string& text) override { contents = text; }
-    std::string contents;
-};
-
 // One frame of the box as the host runs it: update(), then draw() into the
 // framebuffer, finished.
 double TimedFrame(InputBoxNode& box) {
@@ -257,10 +247,10 @@ struct PasteFigures {
 PasteFigures MeasurePaste(bool multiline, std::size_t lineBreakEvery) {
     constexpr std::size_t kBytes = 1 << 20;
     constexpr int kKeys = 12;
-    BenchClipboard clipboard;
-    while (clipboard.contents.size() < kBytes) {
-        clipboard.contents += Words;
-        if (lineBreakEvery && clipboard.contents.size() % lineBreakEvery < Words.size()) clipboard.contents += '\n';
+    MemoryClipboard clipboard;
+    while (clipboard.text.size() < kBytes) {
+        clipboard.text += Words;
+        if (lineBreakEvery && clipboard.text.size() % lineBreakEvery < Words.size()) clipboard.text += '\n';
     }
     InstallPlatformServices(&clipboard);
     InputBoxNode box("bench");

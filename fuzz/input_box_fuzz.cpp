@@ -19,22 +19,12 @@ using namespace KAVRYN;
 
 namespace {
 
-class FuzzClipboard : public PlatformServices {
-public:
-    bool readClipboard(std::string& out) override {
-        out = contents;
-        return true;
-    }
-    void writeClipboard(const std::string& text) override { contents = text; }
-    std::string contents;
-};
-
 constexpr int kKeys[] = {Key::Left,   Key::Right, Key::Up,        Key::Down,    Key::Home,
                          Key::End,    Key::Enter, Key::Backspace, Key::Delete, Key::KeypadEnter,
                          Key::A,      Key::C,     Key::X,         Key::V,       Key::Z,
                          Key::Y};
 
-void RandomFrame(InputBoxNode& box, FuzzClipboard& clipboard, FuzzedDataProvider& in) {
+void RandomFrame(InputBoxNode& box, MemoryClipboard& clipboard, FuzzedDataProvider& in) {
     State.clearFrameInput();
     State.deltaTime = 1.0f / 60.0f;
     switch (in.ConsumeIntegralInRange(0, 5)) {
@@ -57,7 +47,7 @@ void RandomFrame(InputBoxNode& box, FuzzClipboard& clipboard, FuzzedDataProvider
         State.mouseReleased = true;
         break;
     case 4:
-        clipboard.contents = in.ConsumeRandomLengthString(32);
+        clipboard.text = in.ConsumeRandomLengthString(32);
         break;
     case 5:
         // A new declaration, as a composition pass gives.
@@ -85,7 +75,7 @@ void CheckOffsets(const InputBoxNode& box) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
-    static FuzzClipboard clipboard;
+    static MemoryClipboard clipboard;
     InstallPlatformServices(&clipboard);
     State = FrameState{};
     InputBoxNode box("fuzz");

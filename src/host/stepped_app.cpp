@@ -19,17 +19,6 @@
 
 namespace KAVRYN {
 
-// A clipboard of its own, so a test neither reads nor overwrites the desktop's.
-class TestingClipboard final : public PlatformServices {
-public:
-    bool readClipboard(std::string& out) override {
-        out = text;
-        return !text.empty();
-    }
-    void writeClipboard(const std::string& value) override { text = value; }
-    std::string text;
-};
-
 namespace {
 
 constexpr float kTypingFrameSeconds = 1.0f / 60.0f;
@@ -46,7 +35,7 @@ bool ApplicationRunning() {
 
 }  // namespace
 
-SteppedApp::SteppedApp() : clipboard_(std::make_unique<TestingClipboard>()) {}
+SteppedApp::SteppedApp() : clipboard_(std::make_unique<MemoryClipboard>()) {}
 
 SteppedApp::~SteppedApp() { close(); }
 

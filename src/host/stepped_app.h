@@ -18,11 +18,11 @@
 #include "host/app.h"
 #include "host/display_metrics.h"
 #include "host/key_chord.h"
+#include "input/platform_services.h"
 
 namespace KAVRYN {
 
 class OffscreenContext;
-class TestingClipboard;
 
 struct Pixels {
     int width = 0;   // device pixels
@@ -79,7 +79,7 @@ private:
     GLFWwindow* window_ = nullptr;
     WindowMetrics metrics_;
     std::unique_ptr<UIContext> context_;
-    std::unique_ptr<TestingClipboard> clipboard_;
+    std::unique_ptr<MemoryClipboard> clipboard_;
     std::string pageId_;
     ComposeFunction compose_;
 };

@@ -6,6 +6,11 @@ namespace {
 PlatformServices* gServices = nullptr;
 }
 
+bool MemoryClipboard::readClipboard(std::string& out) {
+    out = text;
+    return !text.empty();
+}
+
 void InstallPlatformServices(PlatformServices* services) { gServices = services; }
 
 PlatformServices* InstalledPlatformServices() { return gServices; }

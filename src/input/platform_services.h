@@ -17,6 +17,16 @@ public:
     virtual void writeClipboard(const std::string& text) = 0;
 };
 
+// Services whose clipboard is a string of their own, so that the testing
+// kit, benchmarks and fuzzers neither read nor overwrite the desktop's. An
+// empty clipboard holds no text.
+class MemoryClipboard final : public PlatformServices {
+public:
+    bool readClipboard(std::string& out) override;
+    void writeClipboard(const std::string& value) override { text = value; }
+    std::string text;
+};
+
 // Installs the services (nullptr removes them); the caller keeps ownership.
 void InstallPlatformServices(PlatformServices* services);
 PlatformServices* InstalledPlatformServices();

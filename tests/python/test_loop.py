@@ -57,13 +57,18 @@ def start_app(source, display, tmp_path):
 def run_app_script(source, display, tmp_path):
     """Runs an app script to its end; returns (exit status, output, the RESULT values merged)."""
     process = start_app(source, display, tmp_path)
+    output = finish(process, [], "the app did not end")
+    return process.returncode, output, results(output)
+
+
+def finish(process, lines, failure):
+    """Everything the app printed: `lines` already read, then the rest until it ends (`failure` if it does not)."""
     try:
-        output, _ = process.communicate(timeout=TIMEOUT)
+        rest, _ = process.communicate(timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         process.kill()
-        output, _ = process.communicate()
-        pytest.fail(f"the app did not end\n{output}")
-    return process.returncode, output, results(output)
+        pytest.fail(f"{failure}\n" + "".join(lines) + process.communicate()[0])
+    return "".join(lines) + rest
 
 
 def results(output):
@@ -266,12 +271,7 @@ def test_ctrl_c_raises_keyboard_interrupt_out_of_run_app(display, tmp_path, busy
     time.sleep(0.5)                       # idle: the loop sleeps in its wait by now
     sent = time.monotonic()
     process.send_signal(signal.SIGINT)
-    try:
-        rest, _ = process.communicate(timeout=TIMEOUT)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        pytest.fail("SIGINT did not end the app\n" + "".join(lines) + process.communicate()[0])
-    output = "".join(lines) + rest
+    output = finish(process, lines, "SIGINT did not end the app")
     found = results(output)
     assert found.get("interrupted") is True, output
     assert found["windows_left"] == [], output
@@ -286,8 +286,7 @@ def test_an_installed_sigint_handler_runs_on_the_loop_thread(display, tmp_path):
     lines = wait_for_line(process, "READY")
     time.sleep(0.5)
     process.send_signal(signal.SIGINT)
-    rest, _ = process.communicate(timeout=TIMEOUT)
-    output = "".join(lines) + rest
+    output = finish(process, lines, "SIGINT did not end the app")
     found = results(output)
     assert found.get("handler_on_loop_thread") is True, output
     assert found.get("code") == 5, output
@@ -358,12 +357,7 @@ def test_a_lost_display_ends_run_app_through_python(tmp_path, busy):
     finally:
         server.kill()                     # no goodbye to the clients
         server.wait()
-    try:
-        rest, _ = process.communicate(timeout=TIMEOUT)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        pytest.fail("the app outlived its display\n" + "".join(lines) + process.communicate()[0])
-    output = "".join(lines) + rest
+    output = finish(process, lines, "the app outlived its display")
     assert process.returncode == 0, output
     assert "RAISED 与显示服务器的连接已断开" in output, output
     assert output.index("FINALLY") < output.index("ATEXIT"), output
