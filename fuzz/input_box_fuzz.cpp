@@ -75,7 +75,11 @@ void CheckOffsets(const InputBoxNode& box) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
+    // Every input starts from an empty clipboard: one left over from an
+    // earlier input would make runs depend on their order (and a clipboard
+    // grown by pastes in earlier runs made later inputs time out).
     static MemoryClipboard clipboard;
+    clipboard.text.clear();
     InstallPlatformServices(&clipboard);
     State = FrameState{};
     InputBoxNode box("fuzz");
