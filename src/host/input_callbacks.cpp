@@ -110,6 +110,11 @@ void RecordScroll(double xOffset, double yOffset) {
 }
 
 void KeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods) {
+    // Frames are paced, so Control can go down in one frame and come up again
+    // before the composition that sees the letter pressed with it. GLFW
+    // reports the modifiers held when the key went down: Control then counts
+    // as pressed in the letter's frame, and the shortcut is not lost.
+    if (action != GLFW_RELEASE && (mods & GLFW_MOD_CONTROL)) State.keysPressed[Key::LeftControl] = true;
     if (RecordKey(key, action)) glfwSetWindowShouldClose(window, GLFW_TRUE);
 }
 

@@ -163,6 +163,24 @@ TEST_F(InputCallbacks, KeyRepeatSetsPressedWhileHeldStays) {
     EXPECT_TRUE(State.needsRepaint);
 }
 
+TEST_F(InputCallbacks, ControlHeldWhenALetterWentDownCountsInTheLettersFrame) {
+    // Control goes down and is seen by a composition; the letter comes with
+    // Control in its modifiers, and Control is released before the next one.
+    KeyCallback(w(), Key::LeftControl, 0, GLFW_PRESS, GLFW_MOD_CONTROL);
+    State.clearFrameInput();
+    KeyCallback(w(), Key::A, 0, GLFW_PRESS, GLFW_MOD_CONTROL);
+    KeyCallback(w(), Key::LeftControl, 0, GLFW_RELEASE, 0);
+    EXPECT_FALSE(State.keys[Key::LeftControl]);
+    EXPECT_TRUE(State.keysPressed[Key::LeftControl]) << "Control belongs to the letter's frame";
+    EXPECT_TRUE(State.keysPressed[Key::A]);
+
+    State.clearFrameInput();
+    KeyCallback(w(), Key::A, 0, GLFW_PRESS, 0);
+    EXPECT_FALSE(State.keysPressed[Key::LeftControl]) << "a letter without Control marks nothing";
+    KeyCallback(w(), Key::A, 0, GLFW_RELEASE, GLFW_MOD_CONTROL);
+    EXPECT_FALSE(State.keysPressed[Key::LeftControl]) << "a release is no shortcut";
+}
+
 TEST_F(InputCallbacks, KeysOutsideTheTableAreIgnored) {
     for (int key : {GLFW_KEY_UNKNOWN, kKeyCount, 100000}) {
         SCOPED_TRACE(key);
