@@ -312,6 +312,7 @@ void InputBoxNode::update() {
 void InputBoxNode::loseFocus() {
     if (!focused) return;
     focused = false;
+    shortcutTextGuard = 0;
     dragging = false;
     collapseSelection();
     repaint();
@@ -339,6 +340,10 @@ void InputBoxNode::handlePointer(bool hovered) {
     if (State.mousePressed) {
         if (hovered != focused) {
             focused = hovered;
+            // The guard belongs to the shortcut's focus: frames come only
+            // with input, so it could otherwise outlive it and eat the first
+            // character typed after the box is focused again.
+            shortcutTextGuard = 0;
             restartBlink();
             repaint();
         }

@@ -507,6 +507,29 @@ TEST_F(InputBoxTest, TypedTextRightAfterAShortcutIsIgnored) {
     EXPECT_TRUE(State.textInput.empty()) << "typed text is consumed by the box";
 }
 
+TEST_F(InputBoxTest, TheShortcutGuardEndsWithTheFocus) {
+    MakeBox(false);
+    Declare("abc", 3);
+    // Ctrl+A pressed and released within one frame; frames come only with
+    // input, so none follows before the box is left.
+    State.clearFrameInput();
+    State.keysPressed[Key::LeftControl] = State.keysPressed[Key::A] = true;
+    box.update();
+    ASSERT_EQ(box.shortcutTextGuard, 2);
+    PressAt(kBoxX + 400.0f, kBoxY + 1.0f);
+    box.update();
+    Release();
+    box.update();
+    ASSERT_FALSE(box.focused);
+    // A click back on the box with a character typed in the same frame.
+    State.clearFrameInput();
+    PressAt(kBoxX + 1.0f, kBoxY + 1.0f);
+    State.textInput = "x";
+    box.update();
+    EXPECT_TRUE(box.focused);
+    EXPECT_EQ(box.text, "xabc") << "the first character typed after focusing again is kept";
+}
+
 // ---- callbacks, declaration and focus ----
 
 TEST_F(InputBoxTest, EnterSubmitsSingleLineAndBreaksMultiLine) {
