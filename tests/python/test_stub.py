@@ -29,9 +29,9 @@ def test_every_public_name_of_the_module_is_in_the_stub():
 
 def test_component_methods_are_generated_from_the_module():
     """scripts/update_stub.py writes them from the signature lines; a new widget or property needs a rerun."""
-    spec = importlib.util.spec_from_file_location("update_stub", ROOT / "scripts" / "update_stub.py")
-    update_stub = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(update_stub)
+    location = importlib.util.spec_from_file_location("update_stub", ROOT / "scripts" / "update_stub.py")
+    update_stub = importlib.util.module_from_spec(location)
+    location.loader.exec_module(update_stub)
     text = STUB.read_text(encoding="utf-8")
     assert update_stub.updated(text, kav) == text, "stale stub: run scripts/update_stub.py"
     methods = {node.name for node in CLASSES["UIContext"].body if isinstance(node, ast.FunctionDef)}
