@@ -137,7 +137,7 @@ void BlurCost() {
             for (int i = 0; i < 40; ++i) Renderer::DrawRect(i * 25.0f, 0, 12, kHeight, Color{1, 1, 1, 1}, 0, 0, 0, 0, 0, Color{});
             Renderer::CaptureBackdrop();
             const double live = Median(5, [&] {
-                BlurCacheValid = false;
+                Gl.BlurCacheValid = false;
                 Renderer::DrawRect(100, 100, size[0], size[1], style);
             });
             Renderer::DrawRect(100, 100, size[0], size[1], style);
@@ -257,7 +257,7 @@ void BlurredPanel() {
         Renderer::DrawRect(i * 25.0f, 0, 12, kHeight, Color{1, 1, 1, 1}, 0, 0, 0, 0, 0, Color{});
     Renderer::CaptureBackdrop();
     const double live = Median(5, [&] {
-        BlurCacheValid = false;
+        Gl.BlurCacheValid = false;
         Renderer::DrawRect(200, 150, kPanelWidth, kPanelHeight, style);
     });
     Renderer::DrawRect(200, 150, kPanelWidth, kPanelHeight, style);

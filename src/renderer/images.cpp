@@ -109,7 +109,7 @@ void DrawPictureQuad(const RectFrame& quad, const RectFrame& box, float rounding
     glUniform1i(Loc.texture, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glBindVertexArray(VAO);
+    glBindVertexArray(Gl.VAO);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindTexture(GL_TEXTURE_2D, 0);
 }

@@ -16,48 +16,7 @@
 
 namespace KAVRYN {
 
-// ---- globals (their initial values are the ones Shutdown restores) ----
-GLuint ShaderProgram = 0, CachedBlurProgram = 0, CompositeProgram = 0, PolygonProgram = 0, TextShaderProgram = 0;
-GLuint VAO = 0, VBO = 0, PolygonVAO = 0, PolygonVBO = 0, TextVAO = 0, TextVBO = 0, CompositeVAO = 0,
-       CompositeVBO = 0;
-std::int64_t PolygonVBOCapacity = 0;
-GLsizeiptr TextVBOCapacity = 0;
-int MaxTextureSize = 0;
-GLuint BgTexture = 0;
-int BgTextureW = 0, BgTextureH = 0;
-GLuint CachedBlurTexture = 0;
-int CachedBlurTextureW = 0, CachedBlurTextureH = 0;
-GLuint CurrentActiveProgram = 0;
-bool ActiveCustomSurface = false;
-RectFrame ActiveCustomSurfaceBounds;
-int ActiveCustomSurfaceWidth = 0, ActiveCustomSurfaceHeight = 0;
-
-int ProjLoc = -1, PosLoc = -1, SizeLoc = -1, ColorLoc = -1, BoxPosLoc = -1, BoxSizeLoc = -1, TranslateLoc = -1,
-    TransformInvLoc = -1, RoundingLoc = -1, BlurAmountLoc = -1, ShadowBlurLoc = -1, ShadowOffsetLoc = -1,
-    ShadowColorLoc = -1, GradientEnabledLoc = -1, GradientTopLeftLoc = -1, GradientTopRightLoc = -1,
-    GradientBottomLeftLoc = -1, GradientBottomRightLoc = -1, ResolutionLoc = -1, Channel0Loc = -1;
-int CachedBlurProjLoc = -1, CachedBlurPosLoc = -1, CachedBlurSizeLoc = -1, CachedBlurTextureLoc = -1,
-    CachedBlurBoxPosLoc = -1, CachedBlurBoxSizeLoc = -1, CachedBlurTranslateLoc = -1,
-    CachedBlurTransformInvLoc = -1, CachedBlurRoundingLoc = -1, CachedBlurShadowBlurLoc = -1,
-    CachedBlurShadowOffsetLoc = -1, CachedBlurShadowAlphaLoc = -1;
-int CompositeProjLoc = -1;
-int PolygonProjLoc = -1, PolygonColorLoc = -1, PolygonGradientEnabledLoc = -1, PolygonGradientTopLeftLoc = -1,
-    PolygonGradientTopRightLoc = -1, PolygonGradientBottomLeftLoc = -1, PolygonGradientBottomRightLoc = -1;
-int TextProjLoc = -1, TextColorLoc = -1, TextModeLoc = -1, TextSdfEdgeLoc = -1, TextSdfPixelRangeLoc = -1,
-    TextSdfSoftnessLoc = -1, TextSdfBiasLoc = -1, TextSdfMinWidthLoc = -1, TextSdfDiscardThresholdLoc = -1,
-    TextSdfSmallTextBlendLoc = -1;
-
-bool BackdropCapturePending = true;
-int BackdropVersion = 1;
-bool BlurCacheValid = false;
-int CachedBackdropVersion = 0;
-float CachedBlurX = 0, CachedBlurY = 0, CachedBlurW = 0, CachedBlurH = 0;
-Color CachedBlurColor{0, 0, 0, 0};
-RectGradient CachedBlurGradient;
-float CachedBlurRounding = 0, CachedBlurAmount = 0, CachedBlurShadowBlur = 0, CachedBlurShadowOffsetX = 0,
-      CachedBlurShadowOffsetY = 0;
-Color CachedBlurShadowColor{0, 0, 0, 0};
-RectTransform CachedBlurTransform;
+RendererState Gl;
 
 std::unordered_map<std::string, CachedSurface> CachedSurfaces;
 
@@ -134,76 +93,80 @@ void CreateVertexArray(GLuint& vao, GLuint& vbo, const void* data, GLsizeiptr by
     glBindVertexArray(0);
 }
 
-void LookUpShapeLocations() {
-    const GLuint p = ShaderProgram;
-    ProjLoc = glGetUniformLocation(p, "projection");
-    PosLoc = glGetUniformLocation(p, "uPos");
-    SizeLoc = glGetUniformLocation(p, "uSize");
-    ColorLoc = glGetUniformLocation(p, "uColor");
-    BoxPosLoc = glGetUniformLocation(p, "uBoxPos");
-    BoxSizeLoc = glGetUniformLocation(p, "uBoxSize");
-    TranslateLoc = glGetUniformLocation(p, "uTranslate");
-    TransformInvLoc = glGetUniformLocation(p, "uTransformInv");
-    RoundingLoc = glGetUniformLocation(p, "uRounding");
-    BlurAmountLoc = glGetUniformLocation(p, "uBlurAmount");
-    ShadowBlurLoc = glGetUniformLocation(p, "uShadowBlur");
-    ShadowOffsetLoc = glGetUniformLocation(p, "uShadowOffset");
-    ShadowColorLoc = glGetUniformLocation(p, "uShadowColor");
-    GradientEnabledLoc = glGetUniformLocation(p, "uGradientEnabled");
-    GradientTopLeftLoc = glGetUniformLocation(p, "uGradientTopLeft");
-    GradientTopRightLoc = glGetUniformLocation(p, "uGradientTopRight");
-    GradientBottomLeftLoc = glGetUniformLocation(p, "uGradientBottomLeft");
-    GradientBottomRightLoc = glGetUniformLocation(p, "uGradientBottomRight");
-    ResolutionLoc = glGetUniformLocation(p, "iResolution");
-    Channel0Loc = glGetUniformLocation(p, "iChannel0");
+struct UniformName {
+    Uniform::Id id;
+    GLuint RendererState::*program;
+    const char* name;
+};
+
+// One entry per Uniform::Id, in its order (both checked below).
+constexpr UniformName kUniformNames[] = {
+    {Uniform::ShapeProjection, &RendererState::ShaderProgram, "projection"},
+    {Uniform::ShapePos, &RendererState::ShaderProgram, "uPos"},
+    {Uniform::ShapeSize, &RendererState::ShaderProgram, "uSize"},
+    {Uniform::ShapeColor, &RendererState::ShaderProgram, "uColor"},
+    {Uniform::ShapeBoxPos, &RendererState::ShaderProgram, "uBoxPos"},
+    {Uniform::ShapeBoxSize, &RendererState::ShaderProgram, "uBoxSize"},
+    {Uniform::ShapeTranslate, &RendererState::ShaderProgram, "uTranslate"},
+    {Uniform::ShapeTransformInv, &RendererState::ShaderProgram, "uTransformInv"},
+    {Uniform::ShapeRounding, &RendererState::ShaderProgram, "uRounding"},
+    {Uniform::ShapeBlurAmount, &RendererState::ShaderProgram, "uBlurAmount"},
+    {Uniform::ShapeShadowBlur, &RendererState::ShaderProgram, "uShadowBlur"},
+    {Uniform::ShapeShadowOffset, &RendererState::ShaderProgram, "uShadowOffset"},
+    {Uniform::ShapeShadowColor, &RendererState::ShaderProgram, "uShadowColor"},
+    {Uniform::ShapeGradientEnabled, &RendererState::ShaderProgram, "uGradientEnabled"},
+    {Uniform::ShapeGradientTopLeft, &RendererState::ShaderProgram, "uGradientTopLeft"},
+    {Uniform::ShapeGradientTopRight, &RendererState::ShaderProgram, "uGradientTopRight"},
+    {Uniform::ShapeGradientBottomLeft, &RendererState::ShaderProgram, "uGradientBottomLeft"},
+    {Uniform::ShapeGradientBottomRight, &RendererState::ShaderProgram, "uGradientBottomRight"},
+    {Uniform::ShapeResolution, &RendererState::ShaderProgram, "iResolution"},
+    {Uniform::ShapeBackdrop, &RendererState::ShaderProgram, "iChannel0"},
+    {Uniform::BlurProjection, &RendererState::CachedBlurProgram, "projection"},
+    {Uniform::BlurPos, &RendererState::CachedBlurProgram, "uPos"},
+    {Uniform::BlurSize, &RendererState::CachedBlurProgram, "uSize"},
+    {Uniform::BlurTexture, &RendererState::CachedBlurProgram, "uTexture"},
+    {Uniform::BlurBoxPos, &RendererState::CachedBlurProgram, "uBoxPos"},
+    {Uniform::BlurBoxSize, &RendererState::CachedBlurProgram, "uBoxSize"},
+    {Uniform::BlurTranslate, &RendererState::CachedBlurProgram, "uTranslate"},
+    {Uniform::BlurTransformInv, &RendererState::CachedBlurProgram, "uTransformInv"},
+    {Uniform::BlurRounding, &RendererState::CachedBlurProgram, "uRounding"},
+    {Uniform::BlurShadowBlur, &RendererState::CachedBlurProgram, "uShadowBlur"},
+    {Uniform::BlurShadowOffset, &RendererState::CachedBlurProgram, "uShadowOffset"},
+    {Uniform::BlurShadowAlpha, &RendererState::CachedBlurProgram, "uShadowAlpha"},
+    {Uniform::CompositeProjection, &RendererState::CompositeProgram, "projection"},
+    {Uniform::CompositeTexture, &RendererState::CompositeProgram, "uTexture"},
+    {Uniform::PolygonProjection, &RendererState::PolygonProgram, "projection"},
+    {Uniform::PolygonColor, &RendererState::PolygonProgram, "uColor"},
+    {Uniform::PolygonGradientEnabled, &RendererState::PolygonProgram, "uGradientEnabled"},
+    {Uniform::PolygonGradientTopLeft, &RendererState::PolygonProgram, "uGradientTopLeft"},
+    {Uniform::PolygonGradientTopRight, &RendererState::PolygonProgram, "uGradientTopRight"},
+    {Uniform::PolygonGradientBottomLeft, &RendererState::PolygonProgram, "uGradientBottomLeft"},
+    {Uniform::PolygonGradientBottomRight, &RendererState::PolygonProgram, "uGradientBottomRight"},
+    {Uniform::TextProjection, &RendererState::TextShaderProgram, "projection"},
+    {Uniform::TextAtlas, &RendererState::TextShaderProgram, "text"},
+    {Uniform::TextColor, &RendererState::TextShaderProgram, "textColor"},
+    {Uniform::TextMode, &RendererState::TextShaderProgram, "textMode"},
+    {Uniform::TextSdfEdge, &RendererState::TextShaderProgram, "sdfEdgeValue"},
+    {Uniform::TextSdfPixelRange, &RendererState::TextShaderProgram, "sdfPxRange"},
+    {Uniform::TextSdfSoftness, &RendererState::TextShaderProgram, "sdfSoftness"},
+    {Uniform::TextSdfBias, &RendererState::TextShaderProgram, "sdfBias"},
+    {Uniform::TextSdfMinWidth, &RendererState::TextShaderProgram, "sdfMinWidth"},
+    {Uniform::TextSdfDiscardThreshold, &RendererState::TextShaderProgram, "sdfDiscardThreshold"},
+    {Uniform::TextSdfSmallTextBlend, &RendererState::TextShaderProgram, "sdfSmallTextBlend"},
+};
+static_assert(sizeof(kUniformNames) / sizeof(kUniformNames[0]) == Uniform::Count,
+              "every Uniform::Id has exactly one name");
+
+constexpr bool UniformNamesInOrder() {
+    for (int i = 0; i < Uniform::Count; ++i)
+        if (kUniformNames[i].id != i) return false;
+    return true;
 }
+static_assert(UniformNamesInOrder(), "kUniformNames follows Uniform::Id");
 
-void LookUpCachedBlurLocations() {
-    const GLuint p = CachedBlurProgram;
-    CachedBlurProjLoc = glGetUniformLocation(p, "projection");
-    CachedBlurPosLoc = glGetUniformLocation(p, "uPos");
-    CachedBlurSizeLoc = glGetUniformLocation(p, "uSize");
-    CachedBlurTextureLoc = glGetUniformLocation(p, "uTexture");
-    CachedBlurBoxPosLoc = glGetUniformLocation(p, "uBoxPos");
-    CachedBlurBoxSizeLoc = glGetUniformLocation(p, "uBoxSize");
-    CachedBlurTranslateLoc = glGetUniformLocation(p, "uTranslate");
-    CachedBlurTransformInvLoc = glGetUniformLocation(p, "uTransformInv");
-    CachedBlurRoundingLoc = glGetUniformLocation(p, "uRounding");
-    CachedBlurShadowBlurLoc = glGetUniformLocation(p, "uShadowBlur");
-    CachedBlurShadowOffsetLoc = glGetUniformLocation(p, "uShadowOffset");
-    CachedBlurShadowAlphaLoc = glGetUniformLocation(p, "uShadowAlpha");
-}
-
-void LookUpCompositeLocations() {
-    const GLuint p = CompositeProgram;
-    CompositeProjLoc = glGetUniformLocation(p, "projection");
-}
-
-
-
-void LookUpPolygonLocations() {
-    const GLuint p = PolygonProgram;
-    PolygonProjLoc = glGetUniformLocation(p, "projection");
-    PolygonColorLoc = glGetUniformLocation(p, "uColor");
-    PolygonGradientEnabledLoc = glGetUniformLocation(p, "uGradientEnabled");
-    PolygonGradientTopLeftLoc = glGetUniformLocation(p, "uGradientTopLeft");
-    PolygonGradientTopRightLoc = glGetUniformLocation(p, "uGradientTopRight");
-    PolygonGradientBottomLeftLoc = glGetUniformLocation(p, "uGradientBottomLeft");
-    PolygonGradientBottomRightLoc = glGetUniformLocation(p, "uGradientBottomRight");
-}
-
-void LookUpTextLocations() {
-    const GLuint p = TextShaderProgram;
-    TextProjLoc = glGetUniformLocation(p, "projection");
-    TextColorLoc = glGetUniformLocation(p, "textColor");
-    TextModeLoc = glGetUniformLocation(p, "textMode");
-    TextSdfEdgeLoc = glGetUniformLocation(p, "sdfEdgeValue");
-    TextSdfPixelRangeLoc = glGetUniformLocation(p, "sdfPxRange");
-    TextSdfSoftnessLoc = glGetUniformLocation(p, "sdfSoftness");
-    TextSdfBiasLoc = glGetUniformLocation(p, "sdfBias");
-    TextSdfMinWidthLoc = glGetUniformLocation(p, "sdfMinWidth");
-    TextSdfDiscardThresholdLoc = glGetUniformLocation(p, "sdfDiscardThreshold");
-    TextSdfSmallTextBlendLoc = glGetUniformLocation(p, "sdfSmallTextBlend");
+void LookUpUniformLocations() {
+    for (int i = 0; i < Uniform::Count; ++i)
+        Gl.loc[i] = glGetUniformLocation(Gl.*kUniformNames[i].program, kUniformNames[i].name);
 }
 
 void BindSamplerToUnitZero(GLuint program, int location) {
@@ -212,21 +175,21 @@ void BindSamplerToUnitZero(GLuint program, int location) {
 }
 
 void SetTextDefaults() {
-    glUseProgram(TextShaderProgram);
-    glUniform1i(glGetUniformLocation(TextShaderProgram, "text"), 0);
-    glUniform1i(TextModeLoc, 1);
-    glUniform1f(TextSdfEdgeLoc, 120.0f / 255.0f);
-    glUniform1f(TextSdfPixelRangeLoc, 16.0f);
-    glUniform1f(TextSdfSoftnessLoc, 1.0f);
-    glUniform1f(TextSdfBiasLoc, 0.0f);
-    glUniform1f(TextSdfMinWidthLoc, 0.35f);
-    glUniform1f(TextSdfDiscardThresholdLoc, 0.005f);
-    glUniform1f(TextSdfSmallTextBlendLoc, 0.0f);
+    glUseProgram(Gl.TextShaderProgram);
+    glUniform1i(Gl.loc[Uniform::TextAtlas], 0);
+    glUniform1i(Gl.loc[Uniform::TextMode], 1);
+    glUniform1f(Gl.loc[Uniform::TextSdfEdge], 120.0f / 255.0f);
+    glUniform1f(Gl.loc[Uniform::TextSdfPixelRange], 16.0f);
+    glUniform1f(Gl.loc[Uniform::TextSdfSoftness], 1.0f);
+    glUniform1f(Gl.loc[Uniform::TextSdfBias], 0.0f);
+    glUniform1f(Gl.loc[Uniform::TextSdfMinWidth], 0.35f);
+    glUniform1f(Gl.loc[Uniform::TextSdfDiscardThreshold], 0.005f);
+    glUniform1f(Gl.loc[Uniform::TextSdfSmallTextBlend], 0.0f);
 }
 
 void CreateBackdropTexture() {
-    glGenTextures(1, &BgTexture);
-    glBindTexture(GL_TEXTURE_2D, BgTexture);
+    glGenTextures(1, &Gl.BgTexture);
+    glBindTexture(GL_TEXTURE_2D, Gl.BgTexture);
     SetLinearClampSampling();
     glBindTexture(GL_TEXTURE_2D, 0);
 }
@@ -256,47 +219,6 @@ void ReleaseAllCachedSurfaces() {
     CachedSurfaces.clear();
 }
 
-// Back to the values the globals had before the first Init, so that a second
-// run in the same process never trusts a stale name or storage size.
-void ResetState() {
-    PolygonVBOCapacity = 0;
-    TextVBOCapacity = 0;
-    MaxTextureSize = 0;
-    BgTextureW = BgTextureH = 0;
-    CachedBlurTextureW = CachedBlurTextureH = 0;
-    CurrentActiveProgram = 0;
-    ActiveCustomSurface = false;
-    ActiveCustomSurfaceBounds = RectFrame{};
-    ActiveCustomSurfaceWidth = ActiveCustomSurfaceHeight = 0;
-
-    for (int* loc : {&ProjLoc, &PosLoc, &SizeLoc, &ColorLoc, &BoxPosLoc, &BoxSizeLoc, &TranslateLoc,
-                     &TransformInvLoc, &RoundingLoc, &BlurAmountLoc, &ShadowBlurLoc, &ShadowOffsetLoc,
-                     &ShadowColorLoc, &GradientEnabledLoc, &GradientTopLeftLoc, &GradientTopRightLoc,
-                     &GradientBottomLeftLoc, &GradientBottomRightLoc, &ResolutionLoc, &Channel0Loc,
-                     &CachedBlurProjLoc, &CachedBlurPosLoc, &CachedBlurSizeLoc, &CachedBlurTextureLoc,
-                     &CachedBlurBoxPosLoc, &CachedBlurBoxSizeLoc, &CachedBlurTranslateLoc,
-                     &CachedBlurTransformInvLoc, &CachedBlurRoundingLoc, &CachedBlurShadowBlurLoc,
-                     &CachedBlurShadowOffsetLoc, &CachedBlurShadowAlphaLoc, &CompositeProjLoc, &PolygonProjLoc, &PolygonColorLoc, &PolygonGradientEnabledLoc, &PolygonGradientTopLeftLoc,
-                     &PolygonGradientTopRightLoc, &PolygonGradientBottomLeftLoc, &PolygonGradientBottomRightLoc,
-                     &TextProjLoc, &TextColorLoc, &TextModeLoc, &TextSdfEdgeLoc, &TextSdfPixelRangeLoc,
-                     &TextSdfSoftnessLoc, &TextSdfBiasLoc, &TextSdfMinWidthLoc, &TextSdfDiscardThresholdLoc,
-                     &TextSdfSmallTextBlendLoc}) {
-        *loc = -1;
-    }
-
-    BackdropCapturePending = true;
-    BackdropVersion = 1;
-    BlurCacheValid = false;
-    CachedBackdropVersion = 0;
-    CachedBlurX = CachedBlurY = CachedBlurW = CachedBlurH = 0.0f;
-    CachedBlurColor = Color{0, 0, 0, 0};
-    CachedBlurGradient = RectGradient{};
-    CachedBlurRounding = CachedBlurAmount = CachedBlurShadowBlur = 0.0f;
-    CachedBlurShadowOffsetX = CachedBlurShadowOffsetY = 0.0f;
-    CachedBlurShadowColor = Color{0, 0, 0, 0};
-    CachedBlurTransform = RectTransform{};
-}
-
 }  // namespace
 
 GLuint CreateProgram(const char* vertexShaderSource, const char* fragmentShaderSource) {
@@ -311,9 +233,9 @@ void SetLinearClampSampling(GLint minFilter) {
 }
 
 void UseProgramIfNeeded(GLuint program) {
-    if (CurrentActiveProgram == program) return;
+    if (Gl.CurrentActiveProgram == program) return;
     glUseProgram(program);
-    CurrentActiveProgram = program;
+    Gl.CurrentActiveProgram = program;
 }
 
 void EnableStandardBlending() {
@@ -326,11 +248,12 @@ void CurrentProjectionBounds(float& left, float& right, float& top, float& botto
     right = State.screenWidth;
     top = 0.0f;
     bottom = State.screenHeight;
-    if (ActiveCustomSurface && ActiveCustomSurfaceBounds.width > 0.0f && ActiveCustomSurfaceBounds.height > 0.0f) {
-        left = ActiveCustomSurfaceBounds.x;
-        right = ActiveCustomSurfaceBounds.x + ActiveCustomSurfaceBounds.width;
-        top = ActiveCustomSurfaceBounds.y;
-        bottom = ActiveCustomSurfaceBounds.y + ActiveCustomSurfaceBounds.height;
+    const RectFrame& surface = Gl.ActiveCustomSurfaceBounds;
+    if (Gl.ActiveCustomSurface && surface.width > 0.0f && surface.height > 0.0f) {
+        left = surface.x;
+        right = surface.x + surface.width;
+        top = surface.y;
+        bottom = surface.y + surface.height;
     }
 }
 
@@ -344,36 +267,32 @@ namespace Renderer {
 
 void Init() {
     using namespace Shaders;
-    ShaderProgram = BuildProgram("shape", shape_vert, shape_frag);
-    CachedBlurProgram = BuildProgram("cached_blur", cached_blur_vert, cached_blur_frag);
-    CompositeProgram = BuildProgram("composite", composite_vert, composite_frag);
-    PolygonProgram = BuildProgram("polygon", polygon_vert, polygon_frag);
+    Gl.ShaderProgram = BuildProgram("shape", shape_vert, shape_frag);
+    Gl.CachedBlurProgram = BuildProgram("cached_blur", cached_blur_vert, cached_blur_frag);
+    Gl.CompositeProgram = BuildProgram("composite", composite_vert, composite_frag);
+    Gl.PolygonProgram = BuildProgram("polygon", polygon_vert, polygon_frag);
 
-    LookUpShapeLocations();
-    LookUpCachedBlurLocations();
-    LookUpCompositeLocations();
-    LookUpPolygonLocations();
+    Gl.TextShaderProgram = BuildProgram("text", text_vert, text_frag);
+    LookUpUniformLocations();
 
-    BindSamplerToUnitZero(ShaderProgram, Channel0Loc);
-    BindSamplerToUnitZero(CachedBlurProgram, CachedBlurTextureLoc);
-    BindSamplerToUnitZero(CompositeProgram, glGetUniformLocation(CompositeProgram, "uTexture"));
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &MaxTextureSize);
-    MaxTextureSize = std::max(1, MaxTextureSize);
+    BindSamplerToUnitZero(Gl.ShaderProgram, Gl.loc[Uniform::ShapeBackdrop]);
+    BindSamplerToUnitZero(Gl.CachedBlurProgram, Gl.loc[Uniform::BlurTexture]);
+    BindSamplerToUnitZero(Gl.CompositeProgram, Gl.loc[Uniform::CompositeTexture]);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &Gl.MaxTextureSize);
+    Gl.MaxTextureSize = std::max(1, Gl.MaxTextureSize);
 
     CreateBackdropTexture();
 
-    CreateVertexArray(VAO, VBO, kUnitQuad, sizeof(kUnitQuad), GL_STATIC_DRAW, {{0, 2, 8, 0}});
-    CreateVertexArray(PolygonVAO, PolygonVBO, nullptr, kInitialPolygonBytes, GL_DYNAMIC_DRAW,
+    CreateVertexArray(Gl.VAO, Gl.VBO, kUnitQuad, sizeof(kUnitQuad), GL_STATIC_DRAW, {{0, 2, 8, 0}});
+    CreateVertexArray(Gl.PolygonVAO, Gl.PolygonVBO, nullptr, kInitialPolygonBytes, GL_DYNAMIC_DRAW,
                       {{0, 2, 16, 0}, {1, 2, 16, 8}});
-    PolygonVBOCapacity = kInitialPolygonBytes;
+    Gl.PolygonVBOCapacity = kInitialPolygonBytes;
 
-    TextShaderProgram = BuildProgram("text", text_vert, text_frag);
-    LookUpTextLocations();
     SetTextDefaults();
 
-    CreateVertexArray(TextVAO, TextVBO, nullptr, kGlyphQuadBytes, GL_DYNAMIC_DRAW, {{0, 4, 16, 0}});
-    TextVBOCapacity = kGlyphQuadBytes;
-    CreateVertexArray(CompositeVAO, CompositeVBO, nullptr, 0, GL_DYNAMIC_DRAW,
+    CreateVertexArray(Gl.TextVAO, Gl.TextVBO, nullptr, kGlyphQuadBytes, GL_DYNAMIC_DRAW, {{0, 4, 16, 0}});
+    Gl.TextVBOCapacity = kGlyphQuadBytes;
+    CreateVertexArray(Gl.CompositeVAO, Gl.CompositeVBO, nullptr, 0, GL_DYNAMIC_DRAW,
                       {{0, 2, 32, 0}, {1, 2, 32, 8}, {2, 4, 32, 16}});
     glBindVertexArray(0);
 }
@@ -385,22 +304,22 @@ void Shutdown() {
     ReleaseSurfacePages();
     ReleaseWindowPicture();
 
-    DeleteVertexArray(VAO, VBO);
-    DeleteProgram(ShaderProgram);
-    DeleteProgram(CachedBlurProgram);
-    DeleteProgram(CompositeProgram);
-    DeleteProgram(PolygonProgram);
-    DeleteVertexArray(CompositeVAO, CompositeVBO);
-    DeleteVertexArray(PolygonVAO, PolygonVBO);
-    DeleteTexture(BgTexture);
-    DeleteTexture(CachedBlurTexture);
+    DeleteVertexArray(Gl.VAO, Gl.VBO);
+    DeleteProgram(Gl.ShaderProgram);
+    DeleteProgram(Gl.CachedBlurProgram);
+    DeleteProgram(Gl.CompositeProgram);
+    DeleteProgram(Gl.PolygonProgram);
+    DeleteVertexArray(Gl.CompositeVAO, Gl.CompositeVBO);
+    DeleteVertexArray(Gl.PolygonVAO, Gl.PolygonVBO);
+    DeleteTexture(Gl.BgTexture);
+    DeleteTexture(Gl.CachedBlurTexture);
 
-    DeleteVertexArray(TextVAO, TextVBO);
-    DeleteProgram(TextShaderProgram);
+    DeleteVertexArray(Gl.TextVAO, Gl.TextVBO);
+    DeleteProgram(Gl.TextShaderProgram);
 
     // Nothing of ours may stay bound to a name that is now free.
     glUseProgram(0);
-    ResetState();
+    Gl = RendererState{};
 }
 
 void BeginFrame() {
@@ -409,17 +328,17 @@ void BeginFrame() {
     float projection[16];
     CurrentProjectionMatrix(projection);
 
-    glUseProgram(ShaderProgram);
-    glUniformMatrix4fv(ProjLoc, 1, GL_FALSE, projection);
-    glUniform2f(ResolutionLoc, State.framebufferWidth, State.framebufferHeight);
+    glUseProgram(Gl.ShaderProgram);
+    glUniformMatrix4fv(Gl.loc[Uniform::ShapeProjection], 1, GL_FALSE, projection);
+    glUniform2f(Gl.loc[Uniform::ShapeResolution], State.framebufferWidth, State.framebufferHeight);
 
-    glUseProgram(CachedBlurProgram);
-    glUniformMatrix4fv(CachedBlurProjLoc, 1, GL_FALSE, projection);
-    glUseProgram(PolygonProgram);
-    glUniformMatrix4fv(PolygonProjLoc, 1, GL_FALSE, projection);
-    glUseProgram(TextShaderProgram);
-    glUniformMatrix4fv(TextProjLoc, 1, GL_FALSE, projection);
-    CurrentActiveProgram = TextShaderProgram;
+    glUseProgram(Gl.CachedBlurProgram);
+    glUniformMatrix4fv(Gl.loc[Uniform::BlurProjection], 1, GL_FALSE, projection);
+    glUseProgram(Gl.PolygonProgram);
+    glUniformMatrix4fv(Gl.loc[Uniform::PolygonProjection], 1, GL_FALSE, projection);
+    glUseProgram(Gl.TextShaderProgram);
+    glUniformMatrix4fv(Gl.loc[Uniform::TextProjection], 1, GL_FALSE, projection);
+    Gl.CurrentActiveProgram = Gl.TextShaderProgram;
 
     EnableStandardBlending();
     glDisable(GL_DEPTH_TEST);

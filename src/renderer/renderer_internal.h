@@ -1,10 +1,6 @@
 // GL objects, uniform locations and small helpers shared by the renderer's
 // translation units (shapes, cached surfaces, text). Everything here lives on
 // the GL context's thread; nothing is locked.
-//
-// Every name is 0 (objects) or -1 (uniform locations) until Renderer::Init,
-// and is reset to that value by Renderer::Shutdown so a second Init in the
-// same process starts clean.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -17,73 +13,125 @@
 
 namespace KAVRYN {
 
-// ---- programs ----
-extern GLuint ShaderProgram;      // rounded rectangles
-extern GLuint CachedBlurProgram;  // replays the cached blurred rectangle
-extern GLuint CompositeProgram;   // textured quad (cached surfaces)
-extern GLuint PolygonProgram;     // filled / outlined polygons
-extern GLuint TextShaderProgram;  // glyph quads
+// Every uniform location the renderer's own programs use, one slot each in
+// RendererState::loc. The name table in renderer.cpp follows this order.
+namespace Uniform {
+enum Id : int {
+    ShapeProjection,
+    ShapePos,
+    ShapeSize,
+    ShapeColor,
+    ShapeBoxPos,
+    ShapeBoxSize,
+    ShapeTranslate,
+    ShapeTransformInv,
+    ShapeRounding,
+    ShapeBlurAmount,
+    ShapeShadowBlur,
+    ShapeShadowOffset,
+    ShapeShadowColor,
+    ShapeGradientEnabled,
+    ShapeGradientTopLeft,
+    ShapeGradientTopRight,
+    ShapeGradientBottomLeft,
+    ShapeGradientBottomRight,
+    ShapeResolution,
+    ShapeBackdrop,
+    BlurProjection,
+    BlurPos,
+    BlurSize,
+    BlurTexture,
+    BlurBoxPos,
+    BlurBoxSize,
+    BlurTranslate,
+    BlurTransformInv,
+    BlurRounding,
+    BlurShadowBlur,
+    BlurShadowOffset,
+    BlurShadowAlpha,
+    CompositeProjection,
+    CompositeTexture,
+    PolygonProjection,
+    PolygonColor,
+    PolygonGradientEnabled,
+    PolygonGradientTopLeft,
+    PolygonGradientTopRight,
+    PolygonGradientBottomLeft,
+    PolygonGradientBottomRight,
+    TextProjection,
+    TextAtlas,
+    TextColor,
+    TextMode,
+    TextSdfEdge,
+    TextSdfPixelRange,
+    TextSdfSoftness,
+    TextSdfBias,
+    TextSdfMinWidth,
+    TextSdfDiscardThreshold,
+    TextSdfSmallTextBlend,
+    Count
+};
+}  // namespace Uniform
 
-// ---- vertex arrays and buffers ----
-extern GLuint VAO, VBO;                    // unit quad, triangle strip
-extern GLuint PolygonVAO, PolygonVBO;      // (x, y, u, v), grown on demand
-extern GLuint TextVAO, TextVBO;            // glyph quads, 6 vertices of (x, y, u, v) each, grown on demand
-extern GLuint CompositeVAO, CompositeVBO;  // quads of (x, y, u, v, texture unit), grown on demand
-extern std::int64_t PolygonVBOCapacity;    // bytes
-extern GLsizeiptr TextVBOCapacity;         // bytes
+// The renderer's GL objects and the state its draws share. Init fills it;
+// Shutdown frees the objects and assigns a fresh RendererState, so a second
+// Init in the same process never trusts a stale name, location or size.
+struct RendererState {
+    // ---- programs ----
+    GLuint ShaderProgram = 0;      // rounded rectangles
+    GLuint CachedBlurProgram = 0;  // replays the cached blurred rectangle
+    GLuint CompositeProgram = 0;   // textured quad (cached surfaces)
+    GLuint PolygonProgram = 0;     // filled / outlined polygons
+    GLuint TextShaderProgram = 0;  // glyph quads
 
-// ---- backdrop copy and blur cache textures ----
-extern GLuint BgTexture;
-extern int BgTextureW, BgTextureH;
-extern GLuint CachedBlurTexture;
-extern int CachedBlurTextureW, CachedBlurTextureH;
+    // -1 until looked up; indexed by Uniform::Id.
+    int loc[Uniform::Count];
 
-// Program last bound by a renderer function, so draws can skip glUseProgram.
-// Anything that switches the render target sets it back to 0.
-extern GLuint CurrentActiveProgram;
+    // ---- vertex arrays and buffers ----
+    GLuint VAO = 0, VBO = 0;                    // unit quad, triangle strip
+    GLuint PolygonVAO = 0, PolygonVBO = 0;      // (x, y, u, v), grown on demand
+    GLuint TextVAO = 0, TextVBO = 0;            // glyph quads, 6 vertices of (x, y, u, v) each, grown on demand
+    GLuint CompositeVAO = 0, CompositeVBO = 0;  // quads of (x, y, u, v, texture unit), grown on demand
+    std::int64_t PolygonVBOCapacity = 0;        // bytes
+    GLsizeiptr TextVBOCapacity = 0;             // bytes
 
-// The offscreen surface being painted, if any; the projection maps
-// ActiveCustomSurfaceBounds onto it.
-extern bool ActiveCustomSurface;
-extern RectFrame ActiveCustomSurfaceBounds;
-extern int ActiveCustomSurfaceWidth, ActiveCustomSurfaceHeight;
+    // GL_MAX_TEXTURE_SIZE, read at Init: no surface is made larger.
+    int MaxTextureSize = 0;
 
-// ---- shape program uniforms ----
-extern int ProjLoc, PosLoc, SizeLoc, ColorLoc, BoxPosLoc, BoxSizeLoc, TranslateLoc, TransformInvLoc, RoundingLoc,
-    BlurAmountLoc, ShadowBlurLoc, ShadowOffsetLoc, ShadowColorLoc, GradientEnabledLoc, GradientTopLeftLoc,
-    GradientTopRightLoc, GradientBottomLeftLoc, GradientBottomRightLoc, ResolutionLoc, Channel0Loc;
+    // ---- backdrop copy and blur cache textures ----
+    GLuint BgTexture = 0;
+    int BgTextureW = 0, BgTextureH = 0;
+    GLuint CachedBlurTexture = 0;
+    int CachedBlurTextureW = 0, CachedBlurTextureH = 0;
 
-// ---- cached-blur program uniforms ----
-extern int CachedBlurProjLoc, CachedBlurPosLoc, CachedBlurSizeLoc, CachedBlurTextureLoc, CachedBlurBoxPosLoc,
-    CachedBlurBoxSizeLoc, CachedBlurTranslateLoc, CachedBlurTransformInvLoc, CachedBlurRoundingLoc,
-    CachedBlurShadowBlurLoc, CachedBlurShadowOffsetLoc, CachedBlurShadowAlphaLoc;
+    // Program last bound by a renderer function, so draws can skip
+    // glUseProgram. Anything that switches the render target sets it back to 0.
+    GLuint CurrentActiveProgram = 0;
 
-// ---- composite program uniforms ----
-extern int CompositeProjLoc;
+    // The offscreen surface being painted, if any; the projection maps
+    // ActiveCustomSurfaceBounds onto it.
+    bool ActiveCustomSurface = false;
+    RectFrame ActiveCustomSurfaceBounds;
+    int ActiveCustomSurfaceWidth = 0, ActiveCustomSurfaceHeight = 0;
 
-// GL_MAX_TEXTURE_SIZE, read at Init: no surface is made larger.
-extern int MaxTextureSize;
+    // ---- backdrop copy state and the single blurred-rectangle cache ----
+    bool BackdropCapturePending = true;  // the next CaptureBackdrop refreshes BgTexture
+    int BackdropVersion = 1;             // bumped whenever the backdrop may have changed
+    bool BlurCacheValid = false;
+    int CachedBackdropVersion = 0;
+    float CachedBlurX = 0, CachedBlurY = 0, CachedBlurW = 0, CachedBlurH = 0;  // logical, snapped to device pixels
+    Color CachedBlurColor{0, 0, 0, 0};
+    RectGradient CachedBlurGradient;
+    float CachedBlurRounding = 0, CachedBlurAmount = 0, CachedBlurShadowBlur = 0, CachedBlurShadowOffsetX = 0,
+          CachedBlurShadowOffsetY = 0;
+    Color CachedBlurShadowColor{0, 0, 0, 0};
+    RectTransform CachedBlurTransform;
 
-// ---- polygon program uniforms ----
-extern int PolygonProjLoc, PolygonColorLoc, PolygonGradientEnabledLoc, PolygonGradientTopLeftLoc,
-    PolygonGradientTopRightLoc, PolygonGradientBottomLeftLoc, PolygonGradientBottomRightLoc;
-
-// ---- text program uniforms ----
-extern int TextProjLoc, TextColorLoc, TextModeLoc, TextSdfEdgeLoc, TextSdfPixelRangeLoc, TextSdfSoftnessLoc,
-    TextSdfBiasLoc, TextSdfMinWidthLoc, TextSdfDiscardThresholdLoc, TextSdfSmallTextBlendLoc;
-
-// ---- backdrop copy state and the single blurred-rectangle cache ----
-extern bool BackdropCapturePending;  // the next CaptureBackdrop refreshes BgTexture
-extern int BackdropVersion;          // bumped whenever the backdrop may have changed
-extern bool BlurCacheValid;
-extern int CachedBackdropVersion;
-extern float CachedBlurX, CachedBlurY, CachedBlurW, CachedBlurH;  // logical, snapped to device pixels
-extern Color CachedBlurColor;
-extern RectGradient CachedBlurGradient;
-extern float CachedBlurRounding, CachedBlurAmount, CachedBlurShadowBlur, CachedBlurShadowOffsetX,
-    CachedBlurShadowOffsetY;
-extern Color CachedBlurShadowColor;
-extern RectTransform CachedBlurTransform;
+    RendererState() {
+        for (int& location : loc) location = -1;
+    }
+};
+extern RendererState Gl;
 
 // ---- cached surfaces, keyed by node id ----
 // A place in a shared page texture (surface_pages.cpp), in texels.

@@ -31,44 +31,45 @@ bool SameTransform(const RectTransform& a, const RectTransform& b) {
 }
 
 bool BlurCacheMatches(const RectFrame& bounds, const RectStyle& style) {
-    return BlurCacheValid && CachedBackdropVersion == BackdropVersion && Near(CachedBlurX, bounds.x) &&
-           Near(CachedBlurY, bounds.y) && Near(CachedBlurW, bounds.width) && Near(CachedBlurH, bounds.height) &&
-           Near(CachedBlurColor, style.color) && Near(CachedBlurRounding, style.rounding) &&
-           Near(CachedBlurAmount, style.blurAmount) && Near(CachedBlurShadowBlur, style.shadowBlur) &&
-           Near(CachedBlurShadowOffsetX, style.shadowOffsetX) &&
-           Near(CachedBlurShadowOffsetY, style.shadowOffsetY) && Near(CachedBlurShadowColor, style.shadowColor) &&
-           SameTransform(CachedBlurTransform, style.transform) && SameGradient(CachedBlurGradient, style.gradient);
+    const RendererState& c = Gl;
+    return c.BlurCacheValid && c.CachedBackdropVersion == c.BackdropVersion && Near(c.CachedBlurX, bounds.x) &&
+           Near(c.CachedBlurY, bounds.y) && Near(c.CachedBlurW, bounds.width) && Near(c.CachedBlurH, bounds.height) &&
+           Near(c.CachedBlurColor, style.color) && Near(c.CachedBlurRounding, style.rounding) &&
+           Near(c.CachedBlurAmount, style.blurAmount) && Near(c.CachedBlurShadowBlur, style.shadowBlur) &&
+           Near(c.CachedBlurShadowOffsetX, style.shadowOffsetX) &&
+           Near(c.CachedBlurShadowOffsetY, style.shadowOffsetY) && Near(c.CachedBlurShadowColor, style.shadowColor) &&
+           SameTransform(c.CachedBlurTransform, style.transform) && SameGradient(c.CachedBlurGradient, style.gradient);
 }
 
 void SetColor(int location, const Color& c) { glUniform4f(location, c.r, c.g, c.b, c.a); }
 
 void DrawLive(float x, float y, float width, float height, const RectStyle& style, const RectFrame& bounds) {
-    UseProgramIfNeeded(ShaderProgram);
+    UseProgramIfNeeded(Gl.ShaderProgram);
     float inverse[4];
     InverseTransformMatrix(style.transform, inverse);
-    glUniform2f(PosLoc, bounds.x, bounds.y);
-    glUniform2f(SizeLoc, bounds.width, bounds.height);
-    glUniform2f(BoxPosLoc, x, y);
-    glUniform2f(BoxSizeLoc, width, height);
-    glUniform2f(TranslateLoc, style.transform.translateX, style.transform.translateY);
-    glUniformMatrix2fv(TransformInvLoc, 1, GL_FALSE, inverse);
-    SetColor(ColorLoc, style.color);
-    glUniform1f(RoundingLoc, style.rounding);
-    glUniform1f(BlurAmountLoc, style.blurAmount);
-    glUniform1f(ShadowBlurLoc, style.shadowBlur);
-    glUniform2f(ShadowOffsetLoc, style.shadowOffsetX, style.shadowOffsetY);
-    SetColor(ShadowColorLoc, style.shadowColor);
-    glUniform1i(GradientEnabledLoc, style.gradient.enabled ? 1 : 0);
-    SetColor(GradientTopLeftLoc, style.gradient.topLeft);
-    SetColor(GradientTopRightLoc, style.gradient.topRight);
-    SetColor(GradientBottomLeftLoc, style.gradient.bottomLeft);
-    SetColor(GradientBottomRightLoc, style.gradient.bottomRight);
+    glUniform2f(Gl.loc[Uniform::ShapePos], bounds.x, bounds.y);
+    glUniform2f(Gl.loc[Uniform::ShapeSize], bounds.width, bounds.height);
+    glUniform2f(Gl.loc[Uniform::ShapeBoxPos], x, y);
+    glUniform2f(Gl.loc[Uniform::ShapeBoxSize], width, height);
+    glUniform2f(Gl.loc[Uniform::ShapeTranslate], style.transform.translateX, style.transform.translateY);
+    glUniformMatrix2fv(Gl.loc[Uniform::ShapeTransformInv], 1, GL_FALSE, inverse);
+    SetColor(Gl.loc[Uniform::ShapeColor], style.color);
+    glUniform1f(Gl.loc[Uniform::ShapeRounding], style.rounding);
+    glUniform1f(Gl.loc[Uniform::ShapeBlurAmount], style.blurAmount);
+    glUniform1f(Gl.loc[Uniform::ShapeShadowBlur], style.shadowBlur);
+    glUniform2f(Gl.loc[Uniform::ShapeShadowOffset], style.shadowOffsetX, style.shadowOffsetY);
+    SetColor(Gl.loc[Uniform::ShapeShadowColor], style.shadowColor);
+    glUniform1i(Gl.loc[Uniform::ShapeGradientEnabled], style.gradient.enabled ? 1 : 0);
+    SetColor(Gl.loc[Uniform::ShapeGradientTopLeft], style.gradient.topLeft);
+    SetColor(Gl.loc[Uniform::ShapeGradientTopRight], style.gradient.topRight);
+    SetColor(Gl.loc[Uniform::ShapeGradientBottomLeft], style.gradient.bottomLeft);
+    SetColor(Gl.loc[Uniform::ShapeGradientBottomRight], style.gradient.bottomRight);
     if (style.blurAmount > 0.0f) {
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, BgTexture);
+        glBindTexture(GL_TEXTURE_2D, Gl.BgTexture);
     }
     EnableStandardBlending();
-    glBindVertexArray(VAO);
+    glBindVertexArray(Gl.VAO);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
@@ -80,73 +81,73 @@ void CaptureBlurredRect(const RectFrame& bounds, const RectStyle& style) {
                          px)) {
         return;
     }
-    if (CachedBlurTexture == 0) glGenTextures(1, &CachedBlurTexture);
-    glBindTexture(GL_TEXTURE_2D, CachedBlurTexture);
+    if (Gl.CachedBlurTexture == 0) glGenTextures(1, &Gl.CachedBlurTexture);
+    glBindTexture(GL_TEXTURE_2D, Gl.CachedBlurTexture);
     SetLinearClampSampling();
-    if (px.width != CachedBlurTextureW || px.height != CachedBlurTextureH) {
+    if (px.width != Gl.CachedBlurTextureW || px.height != Gl.CachedBlurTextureH) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, px.width, px.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        CachedBlurTextureW = px.width;
-        CachedBlurTextureH = px.height;
-        BlurCacheValid = false;
+        Gl.CachedBlurTextureW = px.width;
+        Gl.CachedBlurTextureH = px.height;
+        Gl.BlurCacheValid = false;
     }
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, px.left, px.glY, px.width, px.height);
 
     const float sx = std::max(1e-4f, State.dpiScaleX);
     const float sy = std::max(1e-4f, State.dpiScaleY);
-    CachedBackdropVersion = BackdropVersion;
-    CachedBlurX = static_cast<float>(px.left) / sx;
-    CachedBlurY = static_cast<float>(px.top) / sy;
-    CachedBlurW = static_cast<float>(px.width) / sx;
-    CachedBlurH = static_cast<float>(px.height) / sy;
-    CachedBlurTransform = style.transform;
-    CachedBlurColor = style.color;
-    CachedBlurGradient = style.gradient;
-    CachedBlurShadowColor = style.shadowColor;
-    CachedBlurRounding = style.rounding;
-    CachedBlurAmount = style.blurAmount;
-    CachedBlurShadowBlur = style.shadowBlur;
-    CachedBlurShadowOffsetX = style.shadowOffsetX;
-    CachedBlurShadowOffsetY = style.shadowOffsetY;
-    BlurCacheValid = true;
+    Gl.CachedBackdropVersion = Gl.BackdropVersion;
+    Gl.CachedBlurX = static_cast<float>(px.left) / sx;
+    Gl.CachedBlurY = static_cast<float>(px.top) / sy;
+    Gl.CachedBlurW = static_cast<float>(px.width) / sx;
+    Gl.CachedBlurH = static_cast<float>(px.height) / sy;
+    Gl.CachedBlurTransform = style.transform;
+    Gl.CachedBlurColor = style.color;
+    Gl.CachedBlurGradient = style.gradient;
+    Gl.CachedBlurShadowColor = style.shadowColor;
+    Gl.CachedBlurRounding = style.rounding;
+    Gl.CachedBlurAmount = style.blurAmount;
+    Gl.CachedBlurShadowBlur = style.shadowBlur;
+    Gl.CachedBlurShadowOffsetX = style.shadowOffsetX;
+    Gl.CachedBlurShadowOffsetY = style.shadowOffsetY;
+    Gl.BlurCacheValid = true;
 }
 
 void ReplayBlurredRect(float x, float y, float width, float height, const RectStyle& style) {
-    UseProgramIfNeeded(CachedBlurProgram);
+    UseProgramIfNeeded(Gl.CachedBlurProgram);
     float inverse[4];
     InverseTransformMatrix(style.transform, inverse);
-    glUniform2f(CachedBlurPosLoc, CachedBlurX, CachedBlurY);
-    glUniform2f(CachedBlurSizeLoc, CachedBlurW, CachedBlurH);
-    glUniform2f(CachedBlurBoxPosLoc, x, y);
-    glUniform2f(CachedBlurBoxSizeLoc, width, height);
-    glUniform2f(CachedBlurTranslateLoc, style.transform.translateX, style.transform.translateY);
-    glUniformMatrix2fv(CachedBlurTransformInvLoc, 1, GL_FALSE, inverse);
-    glUniform1f(CachedBlurRoundingLoc, style.rounding);
-    glUniform1f(CachedBlurShadowBlurLoc, style.shadowBlur);
-    glUniform2f(CachedBlurShadowOffsetLoc, style.shadowOffsetX, style.shadowOffsetY);
-    glUniform1f(CachedBlurShadowAlphaLoc, style.shadowColor.a);
+    glUniform2f(Gl.loc[Uniform::BlurPos], Gl.CachedBlurX, Gl.CachedBlurY);
+    glUniform2f(Gl.loc[Uniform::BlurSize], Gl.CachedBlurW, Gl.CachedBlurH);
+    glUniform2f(Gl.loc[Uniform::BlurBoxPos], x, y);
+    glUniform2f(Gl.loc[Uniform::BlurBoxSize], width, height);
+    glUniform2f(Gl.loc[Uniform::BlurTranslate], style.transform.translateX, style.transform.translateY);
+    glUniformMatrix2fv(Gl.loc[Uniform::BlurTransformInv], 1, GL_FALSE, inverse);
+    glUniform1f(Gl.loc[Uniform::BlurRounding], style.rounding);
+    glUniform1f(Gl.loc[Uniform::BlurShadowBlur], style.shadowBlur);
+    glUniform2f(Gl.loc[Uniform::BlurShadowOffset], style.shadowOffsetX, style.shadowOffsetY);
+    glUniform1f(Gl.loc[Uniform::BlurShadowAlpha], style.shadowColor.a);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, CachedBlurTexture);
+    glBindTexture(GL_TEXTURE_2D, Gl.CachedBlurTexture);
     // The stored pixels already contain the blended result: copy, don't blend.
     glDisable(GL_BLEND);
-    glBindVertexArray(VAO);
+    glBindVertexArray(Gl.VAO);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     EnableStandardBlending();
 }
 
 void SetPolygonGradient(const Color& color, const RectGradient& gradient) {
-    SetColor(PolygonColorLoc, color);
-    glUniform1i(PolygonGradientEnabledLoc, gradient.enabled ? 1 : 0);
-    SetColor(PolygonGradientTopLeftLoc, gradient.topLeft);
-    SetColor(PolygonGradientTopRightLoc, gradient.topRight);
-    SetColor(PolygonGradientBottomLeftLoc, gradient.bottomLeft);
-    SetColor(PolygonGradientBottomRightLoc, gradient.bottomRight);
+    SetColor(Gl.loc[Uniform::PolygonColor], color);
+    glUniform1i(Gl.loc[Uniform::PolygonGradientEnabled], gradient.enabled ? 1 : 0);
+    SetColor(Gl.loc[Uniform::PolygonGradientTopLeft], gradient.topLeft);
+    SetColor(Gl.loc[Uniform::PolygonGradientTopRight], gradient.topRight);
+    SetColor(Gl.loc[Uniform::PolygonGradientBottomLeft], gradient.bottomLeft);
+    SetColor(Gl.loc[Uniform::PolygonGradientBottomRight], gradient.bottomRight);
 }
 
-// Uploads into PolygonVBO (bound), growing it when the data does not fit.
+// Uploads into Gl.PolygonVBO (bound), growing it when the data does not fit.
 void UploadPolygonData(const std::vector<float>& data) {
     const auto bytes = static_cast<std::int64_t>(data.size() * sizeof(float));
-    if (bytes > PolygonVBOCapacity) {
-        PolygonVBOCapacity = bytes;
+    if (bytes > Gl.PolygonVBOCapacity) {
+        Gl.PolygonVBOCapacity = bytes;
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_DYNAMIC_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data.data());
@@ -190,7 +191,7 @@ void DrawRect(float x, float y, float width, float height, const RectStyle& styl
     if (!IsFiniteRect(bounds)) return;  // NaN or infinite geometry draws nothing
     // Inside an offscreen surface the blur is drawn live and never cached:
     // the cache holds window pixels.
-    const bool cachedBlur = style.blurAmount > 0.0f && !ActiveCustomSurface;
+    const bool cachedBlur = style.blurAmount > 0.0f && !Gl.ActiveCustomSurface;
     if (cachedBlur && BlurCacheMatches(bounds, style)) {
         ReplayBlurredRect(x, y, width, height, style);
         return;
@@ -213,17 +214,17 @@ void DrawRect(float x, float y, float width, float height, const Color& color, f
 }
 
 void CaptureBackdrop() {
-    if (!BackdropCapturePending) return;
+    if (!Gl.BackdropCapturePending) return;
     const int fw = std::max(1, static_cast<int>(State.framebufferWidth));
     const int fh = std::max(1, static_cast<int>(State.framebufferHeight));
-    glBindTexture(GL_TEXTURE_2D, BgTexture);
-    if (fw != BgTextureW || fh != BgTextureH) {
+    glBindTexture(GL_TEXTURE_2D, Gl.BgTexture);
+    if (fw != Gl.BgTextureW || fh != Gl.BgTextureH) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, fw, fh, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
-        BgTextureW = fw;
-        BgTextureH = fh;
+        Gl.BgTextureW = fw;
+        Gl.BgTextureH = fh;
     }
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, fw, fh);
-    BackdropCapturePending = false;
+    Gl.BackdropCapturePending = false;
 }
 
 void DrawPolygon(const std::vector<Point2>& points, const Color& color, const RectGradient& gradient,
@@ -236,19 +237,19 @@ void DrawPolygon(const std::vector<Point2>& points, const Color& color, const Re
     if (triangles.empty()) return;
     PolygonVertexData(triangles, PolygonBounds(points), vertexData);
 
-    UseProgramIfNeeded(PolygonProgram);
+    UseProgramIfNeeded(Gl.PolygonProgram);
     EnableStandardBlending();
     SetPolygonGradient(color, gradient);
-    glBindVertexArray(PolygonVAO);
-    glBindBuffer(GL_ARRAY_BUFFER, PolygonVBO);
+    glBindVertexArray(Gl.PolygonVAO);
+    glBindBuffer(GL_ARRAY_BUFFER, Gl.PolygonVBO);
     UploadPolygonData(vertexData);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(triangles.size()));
 
     if (strokeWidth > 0.0f && strokeColor.a > 0.0f) {
         vertexData.clear();
         for (const Point2& p : points) vertexData.insert(vertexData.end(), {p.x, p.y, 0.0f, 0.0f});
-        SetColor(PolygonColorLoc, strokeColor);
-        glUniform1i(PolygonGradientEnabledLoc, 0);
+        SetColor(Gl.loc[Uniform::PolygonColor], strokeColor);
+        glUniform1i(Gl.loc[Uniform::PolygonGradientEnabled], 0);
         UploadPolygonData(vertexData);
         glLineWidth(std::max(strokeWidth, 1.0f));
         glDrawArrays(GL_LINE_LOOP, 0, static_cast<GLsizei>(points.size()));

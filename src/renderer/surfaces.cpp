@@ -73,9 +73,9 @@ void BindWindowFramebuffer() {
 }
 
 void InvalidateBackdrop() {
-    BackdropVersion += 1;
-    BlurCacheValid = false;
-    BackdropCapturePending = true;
+    Gl.BackdropVersion += 1;
+    Gl.BlurCacheValid = false;
+    Gl.BackdropCapturePending = true;
 }
 
 void CreateSurfaceTexture(GLuint& texture) {
@@ -144,15 +144,16 @@ struct SurfaceTarget {
 };
 
 SurfaceTarget CurrentTarget() {
-    return {ActiveCustomSurface, ActiveCustomSurfaceBounds, ActiveCustomSurfaceWidth, ActiveCustomSurfaceHeight,
-            ActiveSurfaceFbo,    ActiveSurfaceX,            ActiveSurfaceY};
+    return {Gl.ActiveCustomSurface,       Gl.ActiveCustomSurfaceBounds, Gl.ActiveCustomSurfaceWidth,
+            Gl.ActiveCustomSurfaceHeight, ActiveSurfaceFbo,               ActiveSurfaceX,
+            ActiveSurfaceY};
 }
 
 void MakeTargetCurrent(const SurfaceTarget& target) {
-    ActiveCustomSurface = target.active;
-    ActiveCustomSurfaceBounds = target.bounds;
-    ActiveCustomSurfaceWidth = target.width;
-    ActiveCustomSurfaceHeight = target.height;
+    Gl.ActiveCustomSurface = target.active;
+    Gl.ActiveCustomSurfaceBounds = target.bounds;
+    Gl.ActiveCustomSurfaceWidth = target.width;
+    Gl.ActiveCustomSurfaceHeight = target.height;
     ActiveSurfaceFbo = target.fbo;
     ActiveSurfaceX = target.x;
     ActiveSurfaceY = target.y;
@@ -178,11 +179,11 @@ void PaintSurface(CachedSurface& surface, const std::function<void()>& draw, con
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 
-    CurrentActiveProgram = 0;
+    Gl.CurrentActiveProgram = 0;
     Renderer::BeginFrame();
     draw();
     surface.valid = true;
-    CurrentActiveProgram = 0;
+    Gl.CurrentActiveProgram = 0;
     MakeTargetCurrent(previous);
 
     RebindTarget(previous);
@@ -304,8 +305,8 @@ bool SurfaceArea(const RectFrame& bounds, RectFrame& area, int& pixelWidth, int&
     target.height -= target.y;
     if (!VisiblePart(bounds, target, area)) return false;
     SurfacePixelSize(area.width, area.height, State.dpiScaleX, State.dpiScaleY, pixelWidth, pixelHeight);
-    pixelWidth = std::min(pixelWidth, MaxTextureSize);
-    pixelHeight = std::min(pixelHeight, MaxTextureSize);
+    pixelWidth = std::min(pixelWidth, Gl.MaxTextureSize);
+    pixelHeight = std::min(pixelHeight, Gl.MaxTextureSize);
     return true;
 }
 
@@ -362,7 +363,7 @@ void AppendQuad(const CachedSurface& s, std::vector<float>& out) {
 }
 
 void UploadCompositeVertices() {
-    glBindBuffer(GL_ARRAY_BUFFER, CompositeVBO);
+    glBindBuffer(GL_ARRAY_BUFFER, Gl.CompositeVBO);
     const auto bytes = static_cast<GLsizeiptr>(CompositeVertices.size() * sizeof(float));
     if (bytes > CompositeVBOCapacity) {
         glBufferData(GL_ARRAY_BUFFER, bytes, CompositeVertices.data(), GL_DYNAMIC_DRAW);
@@ -381,9 +382,9 @@ void CompositeSurfaces(const std::vector<const CachedSurface*>& surfaces) {
 
     float projection[16];
     CurrentProjectionMatrix(projection);
-    UseProgramIfNeeded(CompositeProgram);
-    glUniformMatrix4fv(CompositeProjLoc, 1, GL_FALSE, projection);
-    glBindVertexArray(CompositeVAO);
+    UseProgramIfNeeded(Gl.CompositeProgram);
+    glUniformMatrix4fv(Gl.loc[Uniform::CompositeProjection], 1, GL_FALSE, projection);
+    glBindVertexArray(Gl.CompositeVAO);
     UploadCompositeVertices();
     glActiveTexture(GL_TEXTURE0);
     // The surfaces started transparent and were blended into with
@@ -442,7 +443,7 @@ void CompositeLayers(const Color& clearColor) {
     glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
     glClear(GL_COLOR_BUFFER_BIT);
     EnableStandardBlending();
-    CurrentActiveProgram = 0;
+    Gl.CurrentActiveProgram = 0;
 }
 
 RectFrame BeginWindowFrame(const Color& clearColor, const RectFrame* damage) {
@@ -463,7 +464,7 @@ RectFrame BeginWindowFrame(const Color& clearColor, const RectFrame* damage) {
     glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
     glClear(GL_COLOR_BUFFER_BIT);
     EnableStandardBlending();
-    CurrentActiveProgram = 0;
+    Gl.CurrentActiveProgram = 0;
     return repaint;
 }
 
@@ -497,7 +498,7 @@ void DrawCachedSurfaces(const std::vector<CachedSurfaceDraw>& run) {
     // composite from a copy.
     const std::vector<const CachedSurface*> surfaces = shown;
     CompositeSurfaces(surfaces);
-    CurrentActiveProgram = 0;
+    Gl.CurrentActiveProgram = 0;
 }
 
 void DrawCachedSurface(const std::string& key, const RectFrame& bounds, bool forceRedraw,
@@ -532,10 +533,10 @@ void KeepWindowFramesInPicture() {
 bool WindowFramesInPicture() { return Frames.usePicture; }
 
 void ApplyTargetClip() {
-    if (ActiveCustomSurface) {
+    if (Gl.ActiveCustomSurface) {
         // A surface is painted whole: viewport clips apply when it is composited.
         glEnable(GL_SCISSOR_TEST);
-        glScissor(ActiveSurfaceX, ActiveSurfaceY, ActiveCustomSurfaceWidth, ActiveCustomSurfaceHeight);
+        glScissor(ActiveSurfaceX, ActiveSurfaceY, Gl.ActiveCustomSurfaceWidth, Gl.ActiveCustomSurfaceHeight);
         glDisable(GL_STENCIL_TEST);
         return;
     }

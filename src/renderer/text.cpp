@@ -25,11 +25,11 @@ SdfTextParams Lerp(const SdfTextParams& a, const SdfTextParams& b, float t) {
 
 void UploadSdfParams(float pixelSize) {
     const SdfTextParams params = SdfParamsForPixelSize(pixelSize);
-    glUniform1f(TextSdfSoftnessLoc, params.softness);
-    glUniform1f(TextSdfBiasLoc, params.bias);
-    glUniform1f(TextSdfMinWidthLoc, params.minWidth);
-    glUniform1f(TextSdfDiscardThresholdLoc, params.discardThreshold);
-    glUniform1f(TextSdfSmallTextBlendLoc, params.smallTextBlend);
+    glUniform1f(Gl.loc[Uniform::TextSdfSoftness], params.softness);
+    glUniform1f(Gl.loc[Uniform::TextSdfBias], params.bias);
+    glUniform1f(Gl.loc[Uniform::TextSdfMinWidth], params.minWidth);
+    glUniform1f(Gl.loc[Uniform::TextSdfDiscardThreshold], params.discardThreshold);
+    glUniform1f(Gl.loc[Uniform::TextSdfSmallTextBlend], params.smallTextBlend);
 }
 
 struct Rotation {
@@ -84,7 +84,7 @@ public:
         const int mode = c.sdf ? 1 : 0;
         if (c.texture == texture_ && mode == mode_) return;
         flush();
-        if (mode != mode_) glUniform1i(TextModeLoc, mode);
+        if (mode != mode_) glUniform1i(Gl.loc[Uniform::TextMode], mode);
         texture_ = c.texture;
         mode_ = mode;
     }
@@ -109,13 +109,13 @@ public:
 
     void flush() {
         if (vertices_.empty()) return;
-        glBindVertexArray(TextVAO);
-        glBindBuffer(GL_ARRAY_BUFFER, TextVBO);
+        glBindVertexArray(Gl.TextVAO);
+        glBindBuffer(GL_ARRAY_BUFFER, Gl.TextVBO);
         glBindTexture(GL_TEXTURE_2D, texture_);
         const auto bytes = static_cast<GLsizeiptr>(vertices_.size() * sizeof(float));
-        if (bytes > TextVBOCapacity) {
+        if (bytes > Gl.TextVBOCapacity) {
             glBufferData(GL_ARRAY_BUFFER, bytes, vertices_.data(), GL_DYNAMIC_DRAW);
-            TextVBOCapacity = bytes;
+            Gl.TextVBOCapacity = bytes;
         } else {
             glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices_.data());
         }
@@ -169,8 +169,8 @@ void DrawTextStr(const std::string& text, float x, float y, const Color& color, 
         turn = MakeRotation(text, x, y, scale, rotation, pivotX, pivotY, hasPivot);
     }
 
-    UseProgramIfNeeded(TextShaderProgram);
-    glUniform4f(TextColorLoc, color.r, color.g, color.b, color.a);
+    UseProgramIfNeeded(Gl.TextShaderProgram);
+    glUniform4f(Gl.loc[Uniform::TextColor], color.r, color.g, color.b, color.a);
     UploadSdfParams(pixelSize);
 
     glActiveTexture(GL_TEXTURE0);

@@ -281,10 +281,10 @@ TEST(Registry, NodeLeavingOrRejoiningTheBuildInvalidatesItsLayer) {
         declare(true);
         ForgetRepaintRequests();
 
-        const int backdropBefore = BackdropVersion;
+        const int backdropBefore = Gl.BackdropVersion;
         declare(false);
         EXPECT_EQ(State.needsRepaint, c.repaint) << "leaving";
-        EXPECT_EQ(BackdropVersion != backdropBefore, c.repaint && c.layer == RenderLayer::Backdrop) << "leaving";
+        EXPECT_EQ(Gl.BackdropVersion != backdropBefore, c.repaint && c.layer == RenderLayer::Backdrop) << "leaving";
         ForgetRepaintRequests();
         declare(false);
         EXPECT_FALSE(State.needsRepaint) << "still absent";
@@ -295,10 +295,10 @@ TEST(Registry, NodeLeavingOrRejoiningTheBuildInvalidatesItsLayer) {
         Declare(context, "a").position(1, 2).size(30, 20).build();
         Declare(context, "b").position(40, 2).size(30, 20).layer(c.layer).visible(c.visible).build();
         EXPECT_FALSE(b->dirty) << "unchanged: its cached surface stays valid";
-        const int backdropBeforeReturn = BackdropVersion;
+        const int backdropBeforeReturn = Gl.BackdropVersion;
         context.end();
         EXPECT_EQ(State.needsRepaint, c.repaint) << "returning";
-        EXPECT_EQ(BackdropVersion != backdropBeforeReturn, c.repaint && c.layer == RenderLayer::Backdrop)
+        EXPECT_EQ(Gl.BackdropVersion != backdropBeforeReturn, c.repaint && c.layer == RenderLayer::Backdrop)
             << "returning";
         ForgetRepaintRequests();
     }

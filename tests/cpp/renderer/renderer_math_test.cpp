@@ -126,23 +126,23 @@ TEST(Projection, SurfaceBoundsReplaceTheWindowOnlyWhenNotEmpty) {
     State.screenHeight = 480;
     float l, r, t, b;
 
-    ActiveCustomSurface = true;
-    ActiveCustomSurfaceBounds = {20, 30, 100, 0};  // zero height: fall back to the window
+    Gl.ActiveCustomSurface = true;
+    Gl.ActiveCustomSurfaceBounds = {20, 30, 100, 0};  // zero height: fall back to the window
     CurrentProjectionBounds(l, r, t, b);
     EXPECT_EQ(l, 0);
     EXPECT_EQ(r, 640);
     EXPECT_EQ(t, 0);
     EXPECT_EQ(b, 480);
 
-    ActiveCustomSurfaceBounds = {20, 30, 100, 40};
+    Gl.ActiveCustomSurfaceBounds = {20, 30, 100, 40};
     CurrentProjectionBounds(l, r, t, b);
     EXPECT_EQ(l, 20);
     EXPECT_EQ(r, 120);
     EXPECT_EQ(t, 30);
     EXPECT_EQ(b, 70);
 
-    ActiveCustomSurface = false;
-    ActiveCustomSurfaceBounds = {};
+    Gl.ActiveCustomSurface = false;
+    Gl.ActiveCustomSurfaceBounds = {};
     State.screenWidth = oldW;
     State.screenHeight = oldH;
 }

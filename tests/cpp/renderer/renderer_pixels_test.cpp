@@ -384,14 +384,14 @@ TEST_F(RendererPixels, BlurCacheReplayGivesTheSamePixelsAsTheLiveDraw) {
     DrawStripes();
     Renderer::CaptureBackdrop();
     Renderer::DrawRect(40, 30, 160, 110, style);
-    EXPECT_EQ(CurrentActiveProgram, ShaderProgram) << "first draw is live";
-    ASSERT_TRUE(BlurCacheValid);
+    EXPECT_EQ(Gl.CurrentActiveProgram, Gl.ShaderProgram) << "first draw is live";
+    ASSERT_TRUE(Gl.BlurCacheValid);
     const Image live = ReadWindow();
 
     DrawStripes();
     Renderer::CaptureBackdrop();  // not pending: keeps the first copy
     Renderer::DrawRect(40, 30, 160, 110, style);
-    EXPECT_EQ(CurrentActiveProgram, CachedBlurProgram) << "second draw is a replay";
+    EXPECT_EQ(Gl.CurrentActiveProgram, Gl.CachedBlurProgram) << "second draw is a replay";
     const Image replay = ReadWindow();
 
     EXPECT_PIXELS_WITHIN(Compare(replay,
@@ -433,23 +433,23 @@ TEST_F(RendererPixels, BlurCacheIsReplayedOnlyForTheSameRectangleStyleAndBackdro
         DrawStripes();
         Renderer::CaptureBackdrop();
         Renderer::DrawRect(x, 30, 160, 110, style);
-        EXPECT_EQ(CurrentActiveProgram, c.replay ? CachedBlurProgram : ShaderProgram) << c.what;
+        EXPECT_EQ(Gl.CurrentActiveProgram, c.replay ? Gl.CachedBlurProgram : Gl.ShaderProgram) << c.what;
     }
 
     // A half-pixel rectangle never matches its own capture.
     for (int i = 0; i < 3; ++i) {
         Renderer::DrawRect(40.5f, 30, 160, 110, BlurredPanel());
-        EXPECT_EQ(CurrentActiveProgram, ShaderProgram) << "draw " << i;
+        EXPECT_EQ(Gl.CurrentActiveProgram, Gl.ShaderProgram) << "draw " << i;
     }
 }
 
 TEST_F(RendererPixels, BlurInsideAnOffscreenSurfaceIsNeverCached) {
     StartFrame();
     Renderer::CaptureBackdrop();
-    ASSERT_FALSE(BlurCacheValid);
+    ASSERT_FALSE(Gl.BlurCacheValid);
     Renderer::DrawCachedSurface("blurred", {40, 30, 100, 80}, true,
                                 [] { Renderer::DrawRect(40, 30, 100, 80, BlurredPanel()); });
-    EXPECT_FALSE(BlurCacheValid);
+    EXPECT_FALSE(Gl.BlurCacheValid);
 }
 
 // ---- polygons ----
@@ -520,7 +520,7 @@ TEST_F(RendererPixels, DegeneratePolygonsCoverNothing) {
 }
 
 TEST_F(RendererPixels, PolygonBufferGrowsForLargePolygonsAndNeverShrinks) {
-    EXPECT_EQ(PolygonVBOCapacity, 48);
+    EXPECT_EQ(Gl.PolygonVBOCapacity, 48);
     std::vector<Point2> circle;
     for (int i = 0; i < 64; ++i) {
         const float t = static_cast<float>(i) / 64 * 6.2831853f;
@@ -529,14 +529,14 @@ TEST_F(RendererPixels, PolygonBufferGrowsForLargePolygonsAndNeverShrinks) {
     const Color fill{0.3f, 0.9f, 0.6f, 1};
     StartFrame();
     Renderer::DrawPolygon(circle, fill, 0, Color{0, 0, 0, 0});
-    EXPECT_EQ(PolygonVBOCapacity, 62 * 3 * 4 * static_cast<std::int64_t>(sizeof(float)));
+    EXPECT_EQ(Gl.PolygonVBOCapacity, 62 * 3 * 4 * static_cast<std::int64_t>(sizeof(float)));
     const Image img = ReadWindow();
     EXPECT_LE(MaxDiff(img.at(120, 90), ToRgb(fill)), kLevel);
     EXPECT_LE(MaxDiff(img.at(175, 90), ToRgb(fill)), kLevel);
     EXPECT_LE(MaxDiff(img.at(185, 90), ToRgb(kBackground)), kLevel);
 
     Renderer::DrawPolygon({{0, 0}, {10, 0}, {0, 10}}, fill, 0, Color{0, 0, 0, 0});
-    EXPECT_EQ(PolygonVBOCapacity, 62 * 3 * 4 * static_cast<std::int64_t>(sizeof(float)));
+    EXPECT_EQ(Gl.PolygonVBOCapacity, 62 * 3 * 4 * static_cast<std::int64_t>(sizeof(float)));
 }
 
 TEST_F(RendererPixels, PolygonOutlineNeedsAVisibleStrokeColour) {
@@ -577,8 +577,8 @@ TEST_F(RendererPixels, SurfacesAreSupersampledAndKeepOnlyWhatTheWindowShows) {
     for (const Case& c : cases) {
         int paintedW = 0, paintedH = 0;
         Renderer::DrawCachedSurface("sized", c.bounds, true, [&] {
-            paintedW = ActiveCustomSurfaceWidth;
-            paintedH = ActiveCustomSurfaceHeight;
+            paintedW = Gl.ActiveCustomSurfaceWidth;
+            paintedH = Gl.ActiveCustomSurfaceHeight;
         });
         const auto found = CachedSurfaces.find("sized");
         EXPECT_EQ(found == CachedSurfaces.end() ? 0 : found->second.pixelWidth, c.pixelW) << c.bounds.width;
@@ -587,7 +587,7 @@ TEST_F(RendererPixels, SurfacesAreSupersampledAndKeepOnlyWhatTheWindowShows) {
         EXPECT_EQ(paintedH, c.pixelH);
         Renderer::ReleaseCachedSurface("sized");
     }
-    EXPECT_FALSE(ActiveCustomSurface) << "the window is the target again";
+    EXPECT_FALSE(Gl.ActiveCustomSurface) << "the window is the target again";
 }
 
 // Every texel of `img` equal to the same texel of `want`, within `tolerance`.
@@ -611,16 +611,16 @@ TEST_F(RendererPixels, HugeSurfacesDrawTheirVisiblePart) {
         {{100, 100, 12000, 12000}, 0},
         {{20, 30, 200, 120}, 64},
     };
-    const int driverLimit = MaxTextureSize;
+    const int driverLimit = Gl.MaxTextureSize;
     for (const Case& c : cases) {
-        MaxTextureSize = c.maxTexture ? c.maxTexture : driverLimit;
+        Gl.MaxTextureSize = c.maxTexture ? c.maxTexture : driverLimit;
         StartFrame();
         Renderer::DrawCachedSurface("huge", c.bounds, true, [&] {
             Renderer::DrawRect(c.bounds.x, c.bounds.y, c.bounds.width, c.bounds.height, Solid(fill, 0));
         });
         const CachedSurface& surface = CachedSurfaces["huge"];
-        EXPECT_LE(surface.pixelWidth, std::min(2 * kW, MaxTextureSize));
-        EXPECT_LE(surface.pixelHeight, std::min(2 * kH, MaxTextureSize));
+        EXPECT_LE(surface.pixelWidth, std::min(2 * kW, Gl.MaxTextureSize));
+        EXPECT_LE(surface.pixelHeight, std::min(2 * kH, Gl.MaxTextureSize));
         // Inside the node by more than a pixel: the fill; outside: the background.
         EXPECT_PIXELS_WITHIN(Compare(ReadWindow(),
                                      [&](int x, int y, Rgb& want) {
@@ -636,7 +636,7 @@ TEST_F(RendererPixels, HugeSurfacesDrawTheirVisiblePart) {
                              kLevel);
         Renderer::ReleaseCachedSurface("huge");
     }
-    MaxTextureSize = driverLimit;
+    Gl.MaxTextureSize = driverLimit;
 }
 
 // NaN or infinite geometry draws nothing, blurred or not, and leaves no surface.
@@ -867,7 +867,7 @@ TEST_F(RendererPixels, SurfaceDrawnInsideAnotherLandsInItWhetherRepaintedOrNot) 
                                      }),
                              kLevel);
     }
-    EXPECT_FALSE(ActiveCustomSurface);
+    EXPECT_FALSE(Gl.ActiveCustomSurface);
 }
 
 TEST_F(RendererPixels, SurfaceCallsAreIgnoredForEmptyInputAndReleaseFreesTheEntry) {
@@ -917,16 +917,21 @@ TEST_F(RendererPixels, CompositeLayersClearsTheWholeWindowAfterAScissor) {
                                      return true;
                                  }),
                          kLevel);
-    EXPECT_EQ(CurrentActiveProgram, 0u);
+    EXPECT_EQ(Gl.CurrentActiveProgram, 0u);
 }
 
 TEST_F(RendererPixels, BeginFrameLeavesTheTextProgramBound) {
     StartFrame();
-    EXPECT_NE(TextShaderProgram, 0u);
-    EXPECT_EQ(CurrentActiveProgram, TextShaderProgram);
+    EXPECT_NE(Gl.TextShaderProgram, 0u);
+    EXPECT_EQ(Gl.CurrentActiveProgram, Gl.TextShaderProgram);
     GLint bound = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
-    EXPECT_EQ(static_cast<GLuint>(bound), TextShaderProgram);
+    EXPECT_EQ(static_cast<GLuint>(bound), Gl.TextShaderProgram);
+}
+
+// A misspelt or dropped uniform name would leave its setting silently unused.
+TEST_F(RendererPixels, InitFindsEveryUniformTheProgramsDeclare) {
+    for (int i = 0; i < Uniform::Count; ++i) EXPECT_GE(Gl.loc[i], 0) << "uniform slot " << i;
 }
 
 TEST_F(RendererPixels, SecondInitAfterShutdownDrawsLikeTheFirst) {
@@ -942,20 +947,19 @@ TEST_F(RendererPixels, SecondInitAfterShutdownDrawsLikeTheFirst) {
     const Image first = ReadWindow();
 
     Renderer::Shutdown();
-    EXPECT_EQ(ShaderProgram, 0u);
-    EXPECT_EQ(TextShaderProgram, 0u);
-    EXPECT_EQ(BgTexture, 0u);
-    EXPECT_EQ(BgTextureW, 0);
-    EXPECT_EQ(CachedBlurTexture, 0u);
-    EXPECT_EQ(CachedBlurTextureW, 0);
-    EXPECT_EQ(PolygonVBOCapacity, 0);
-    EXPECT_EQ(ProjLoc, -1);
-    EXPECT_EQ(TextSdfEdgeLoc, -1);
-    EXPECT_EQ(BackdropVersion, 1);
-    EXPECT_TRUE(BackdropCapturePending);
-    EXPECT_FALSE(BlurCacheValid);
+    EXPECT_EQ(Gl.ShaderProgram, 0u);
+    EXPECT_EQ(Gl.TextShaderProgram, 0u);
+    EXPECT_EQ(Gl.BgTexture, 0u);
+    EXPECT_EQ(Gl.BgTextureW, 0);
+    EXPECT_EQ(Gl.CachedBlurTexture, 0u);
+    EXPECT_EQ(Gl.CachedBlurTextureW, 0);
+    EXPECT_EQ(Gl.PolygonVBOCapacity, 0);
+    for (int i = 0; i < Uniform::Count; ++i) EXPECT_EQ(Gl.loc[i], -1) << "uniform slot " << i;
+    EXPECT_EQ(Gl.BackdropVersion, 1);
+    EXPECT_TRUE(Gl.BackdropCapturePending);
+    EXPECT_FALSE(Gl.BlurCacheValid);
     EXPECT_TRUE(CachedSurfaces.empty());
-    EXPECT_EQ(CurrentActiveProgram, 0u);
+    EXPECT_EQ(Gl.CurrentActiveProgram, 0u);
 
     Renderer::Init();
     drawScene();

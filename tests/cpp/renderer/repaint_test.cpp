@@ -62,37 +62,37 @@ TEST_F(RepaintScheduling, TheTimerMayEndSlightlyBelowZero) {
 
 TEST(LayerInvalidation, OnlyTheBackdropLayerTouchesTheBackdrop) {
     State.needsRepaint = false;
-    BlurCacheValid = true;
-    BackdropCapturePending = false;
-    const int version = BackdropVersion;
+    Gl.BlurCacheValid = true;
+    Gl.BackdropCapturePending = false;
+    const int version = Gl.BackdropVersion;
 
     for (RenderLayer layer : {RenderLayer::Content, RenderLayer::Chrome, RenderLayer::Popup}) {
         Renderer::InvalidateLayer(layer);
         EXPECT_TRUE(State.needsRepaint);
         State.needsRepaint = false;
     }
-    EXPECT_EQ(BackdropVersion, version);
-    EXPECT_TRUE(BlurCacheValid);
-    EXPECT_FALSE(BackdropCapturePending);
+    EXPECT_EQ(Gl.BackdropVersion, version);
+    EXPECT_TRUE(Gl.BlurCacheValid);
+    EXPECT_FALSE(Gl.BackdropCapturePending);
 
     Renderer::InvalidateLayer(RenderLayer::Backdrop);
-    EXPECT_EQ(BackdropVersion, version + 1);
-    EXPECT_FALSE(BlurCacheValid);
-    EXPECT_TRUE(BackdropCapturePending);
+    EXPECT_EQ(Gl.BackdropVersion, version + 1);
+    EXPECT_FALSE(Gl.BlurCacheValid);
+    EXPECT_TRUE(Gl.BackdropCapturePending);
     EXPECT_TRUE(State.needsRepaint);
 }
 
 TEST(LayerInvalidation, InvalidateAllDropsTheBackdropButKeepsSurfaces) {
     State.needsRepaint = false;
-    BlurCacheValid = true;
-    BackdropCapturePending = false;
+    Gl.BlurCacheValid = true;
+    Gl.BackdropCapturePending = false;
     CachedSurfaces["kept"] = CachedSurface{};
-    const int version = BackdropVersion;
+    const int version = Gl.BackdropVersion;
 
     Renderer::InvalidateAll();
-    EXPECT_EQ(BackdropVersion, version + 1);
-    EXPECT_FALSE(BlurCacheValid);
-    EXPECT_TRUE(BackdropCapturePending);
+    EXPECT_EQ(Gl.BackdropVersion, version + 1);
+    EXPECT_FALSE(Gl.BlurCacheValid);
+    EXPECT_TRUE(Gl.BackdropCapturePending);
     EXPECT_TRUE(State.needsRepaint);
     EXPECT_EQ(CachedSurfaces.count("kept"), 1u);
     CachedSurfaces.clear();
