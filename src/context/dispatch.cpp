@@ -212,7 +212,7 @@ void UIContext::draw(const RectFrame* area) {
     surfaceRun.clear();
     ClipShape runClip;
     auto drawRun = [this] {
-        if (!surfaceRun.empty()) Renderer::DrawCachedSurfaces(surfaceRun);
+        if (!surfaceRun.empty()) Renderer::DrawNodes(surfaceRun);
         surfaceRun.clear();
     };
     for (UINode* node : drawOrder) {

@@ -74,9 +74,15 @@ struct CachedSurfaceDraw {
     std::function<void()> draw;
 };
 // Consecutive cached nodes, bottom first: each painted as DrawCachedSurface
-// would, then all composited together, one draw call and one bind for each
-// run of surfaces that share a page texture.
+// would (the stale ones page by page, one framebuffer bind per page), then
+// all composited together, one draw call and one bind for each run of
+// surfaces that share a page texture.
 void DrawCachedSurfaces(const std::vector<CachedSurfaceDraw>& run);
+// The same for a frame's nodes, except that a node whose picture changed
+// since its last draw (`forceRedraw`, a new size, a stale surface) is drawn
+// straight into the target and its surface painted only once the node has
+// stayed still for a frame: many changing nodes cost no framebuffer switch.
+void DrawNodes(const std::vector<CachedSurfaceDraw>& run);
 void ReleaseCachedSurface(const std::string& key);
 // Marks every cached surface stale so that each is painted again the next
 // time it is drawn. Nodes read palette colours while they paint, so a palette

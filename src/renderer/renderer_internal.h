@@ -160,6 +160,7 @@ struct CachedSurface {
     RectFrame bounds;    // logical rectangle the texture shows: the visible part of nodeBounds
     RectFrame nodeBounds;
     bool valid = false;  // the texture holds finished content
+    bool stale = false;  // marked for repainting: counts as changed at its next draw
 };
 extern std::unordered_map<std::string, CachedSurface> CachedSurfaces;
 

@@ -170,22 +170,38 @@ void RebindTarget(const SurfaceTarget& target) {
     }
 }
 
-void PaintSurface(CachedSurface& surface, const std::function<void()>& draw, const SurfaceTarget& previous) {
-    const SurfaceTarget own{true,           surface.bounds,  surface.pixelWidth, surface.pixelHeight,
-                            surface.fbo,    surface.slot.x,  surface.slot.y};
-    MakeTargetCurrent(own);
-    RebindTarget(own);
-    ApplyTargetClip();
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+// A surface whose content must be painted before the run is composited.
+struct SurfacePaint {
+    CachedSurface* surface;
+    const std::function<void()>* draw;
+};
 
-    Gl.CurrentActiveProgram = 0;
-    Renderer::BeginFrame();
-    draw();
-    surface.valid = true;
+// Paints every surface of the list, grouped by framebuffer (a page holds
+// many): one bind per page instead of a round trip per surface, since
+// software GL finishes the whole scene at every change of framebuffer. Leaves
+// `previous` bound and current.
+void PaintSurfaces(std::vector<SurfacePaint>& paints, const SurfaceTarget& previous) {
+    if (paints.empty()) return;
+    std::stable_sort(paints.begin(), paints.end(),
+                     [](const SurfacePaint& a, const SurfacePaint& b) { return a.surface->fbo < b.surface->fbo; });
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    for (const SurfacePaint& paint : paints) {
+        CachedSurface& surface = *paint.surface;
+        const SurfaceTarget own{true,        surface.bounds, surface.pixelWidth, surface.pixelHeight,
+                                surface.fbo, surface.slot.x, surface.slot.y};
+        MakeTargetCurrent(own);
+        RebindTarget(own);  // a no-op bind while the page stays the same
+        ApplyTargetClip();
+        glClear(GL_COLOR_BUFFER_BIT);
+        Gl.CurrentActiveProgram = 0;
+        Renderer::BeginFrame();
+        (*paint.draw)();
+        surface.valid = true;
+        // A nested run may have cleared it: the next surface clears its own.
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    }
     Gl.CurrentActiveProgram = 0;
     MakeTargetCurrent(previous);
-
     RebindTarget(previous);
     Renderer::BeginFrame();
 }
@@ -310,11 +326,11 @@ bool SurfaceArea(const RectFrame& bounds, RectFrame& area, int& pixelWidth, int&
     return true;
 }
 
-// A surface is painted again when its content changed, its size changed, or
-// the part of it that is kept moved within the node. Moving a whole surface
-// does not repaint it.
-bool NeedsPaint(const CachedSurface& surface, const RectFrame& bounds, const RectFrame& area, bool forceRedraw) {
-    if (forceRedraw || !surface.valid) return true;
+// A node's picture changed since its surface was last drawn when its content
+// changed, its surface was marked stale, its size changed, or the part of it
+// that is kept moved within the node. Moving a whole surface changes nothing.
+bool ContentChanged(const CachedSurface& surface, const RectFrame& bounds, const RectFrame& area, bool forceRedraw) {
+    if (forceRedraw || surface.stale) return true;
     const RectFrame& was = surface.nodeBounds;
     const RectFrame& kept = surface.bounds;
     return !Near(was.width, bounds.width) || !Near(was.height, bounds.height) ||
@@ -322,8 +338,18 @@ bool NeedsPaint(const CachedSurface& surface, const RectFrame& bounds, const Rec
            !Near(kept.x - was.x, area.x - bounds.x) || !Near(kept.y - was.y, area.y - bounds.y);
 }
 
-// Paints the surface of one item if needed; false when nothing of it shows.
-bool PrepareItem(const Renderer::CachedSurfaceDraw& item, const SurfaceTarget& target, CachedSurface*& out) {
+// One item of a run as it will be drawn: from its surface, or live.
+struct PlacedItem {
+    const CachedSurface* surface;             // null: drawn live
+    const std::function<void()>* draw;        // for a live item
+};
+
+// Decides how one item is drawn. A changed node is drawn live when
+// `liveWhenChanged` (its surface stays stale, its storage kept while the size
+// holds); otherwise its surface is queued for painting when stale. Nothing
+// is placed for a node that cannot be seen.
+void PlaceItem(const Renderer::CachedSurfaceDraw& item, const SurfaceTarget& target, bool liveWhenChanged,
+               std::vector<PlacedItem>& placed, std::vector<SurfacePaint>& paints) {
     RectFrame area;
     int pixelWidth = 1, pixelHeight = 1;
     if (item.bounds.width <= 0.0f || item.bounds.height <= 0.0f || !item.draw || item.key == nullptr ||
@@ -331,18 +357,23 @@ bool PrepareItem(const Renderer::CachedSurfaceDraw& item, const SurfaceTarget& t
         // A changed node out of sight must not show stale content later.
         auto found = item.key ? CachedSurfaces.find(*item.key) : CachedSurfaces.end();
         if (found != CachedSurfaces.end() && item.forceRedraw) found->second.valid = false;
-        return false;
+        return;
     }
     CachedSurface& surface = CachedSurfaces[*item.key];
-    PrepareSurface(surface, pixelWidth, pixelHeight, target.active, target.active ? target.fbo : WindowFbo);
-    const bool paint = NeedsPaint(surface, item.bounds, area, item.forceRedraw);
+    const bool changed = ContentChanged(surface, item.bounds, area, item.forceRedraw);
+    surface.stale = false;
     surface.bounds = area;
     surface.nodeBounds = item.bounds;
-    if (paint) PaintSurface(surface, item.draw, target);
-    out = &surface;
-    return surface.texture != 0;
+    if (liveWhenChanged && changed) {
+        surface.valid = false;
+        if (surface.pixelWidth != pixelWidth || surface.pixelHeight != pixelHeight) FreeSurfaceStorage(surface);
+        placed.push_back({nullptr, &item.draw});
+        return;
+    }
+    PrepareSurface(surface, pixelWidth, pixelHeight, target.active, target.active ? target.fbo : WindowFbo);
+    if (changed || !surface.valid) paints.push_back({&surface, &item.draw});
+    placed.push_back({&surface, nullptr});
 }
-
 
 // Two triangles of (x, y, u, v, min u, min v, max u, max v) over the
 // surface's bounds; the top edge samples the top of
@@ -401,6 +432,32 @@ void CompositeSurfaces(const std::vector<const CachedSurface*>& surfaces) {
         first = end;
     }
     EnableStandardBlending();
+}
+
+// Places every item, paints the stale surfaces page by page, then draws the
+// items in order: runs of surfaces composited together, live items between.
+// Local lists: a surface painted here may draw a nested run.
+void DrawRun(const std::vector<Renderer::CachedSurfaceDraw>& run, bool liveWhenChanged) {
+    std::vector<PlacedItem> placed;
+    std::vector<SurfacePaint> paints;
+    placed.reserve(run.size());
+    const SurfaceTarget target = CurrentTarget();
+    for (const Renderer::CachedSurfaceDraw& item : run) PlaceItem(item, target, liveWhenChanged, placed, paints);
+    PaintSurfaces(paints, target);
+
+    std::vector<const CachedSurface*> surfaces;
+    surfaces.reserve(placed.size());
+    for (const PlacedItem& item : placed) {
+        if (item.surface != nullptr) {
+            surfaces.push_back(item.surface);
+            continue;
+        }
+        CompositeSurfaces(surfaces);
+        surfaces.clear();
+        (*item.draw)();
+    }
+    CompositeSurfaces(surfaces);
+    Gl.CurrentActiveProgram = 0;
 }
 
 }  // namespace
@@ -486,20 +543,9 @@ void EndWindowFrame() {
     Frames.valid = true;
 }
 
-void DrawCachedSurfaces(const std::vector<CachedSurfaceDraw>& run) {
-    static std::vector<const CachedSurface*> shown;
-    shown.clear();
-    const SurfaceTarget target = CurrentTarget();
-    for (const CachedSurfaceDraw& item : run) {
-        CachedSurface* surface = nullptr;
-        if (PrepareItem(item, target, surface)) shown.push_back(surface);
-    }
-    // A nested run (painted while an outer surface paints) reuses `shown`:
-    // composite from a copy.
-    const std::vector<const CachedSurface*> surfaces = shown;
-    CompositeSurfaces(surfaces);
-    Gl.CurrentActiveProgram = 0;
-}
+void DrawCachedSurfaces(const std::vector<CachedSurfaceDraw>& run) { DrawRun(run, false); }
+
+void DrawNodes(const std::vector<CachedSurfaceDraw>& run) { DrawRun(run, true); }
 
 void DrawCachedSurface(const std::string& key, const RectFrame& bounds, bool forceRedraw,
                        const std::function<void()>& draw) {
@@ -507,7 +553,7 @@ void DrawCachedSurface(const std::string& key, const RectFrame& bounds, bool for
 }
 
 void RepaintAllCachedSurfaces() {
-    for (auto& entry : CachedSurfaces) entry.second.valid = false;
+    for (auto& entry : CachedSurfaces) entry.second.stale = true;
     Frames.valid = false;
 }
 

@@ -1,6 +1,7 @@
 // Frame rendering and the cached surfaces the context keeps or releases, on a
 // real OpenGL context.
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +82,13 @@ protected:
         return drawn;
     }
 
+    // A whole frame of an unchanged declaration: the nodes drawn live while
+    // they were new are painted into their surfaces.
+    void renderStill() {
+        Renderer::InvalidateAll();
+        renderFrame();
+    }
+
     // Whether the renderer still holds a valid surface of this size under `key`:
     // drawing it again without forcing must then not call the paint callback.
     // (Probing an absent key leaves a fresh surface behind.)
@@ -112,7 +120,9 @@ TEST_F(Rendering, DrawsVisibleNodesInDrawOrderAndRepaintsOnlyWhatChanged) {
         EXPECT_EQ(n->dirty, n->id == "page.hidden") << n->id;
     }
 
-    // Nothing changed: cached nodes are composited from their surfaces.
+    // Still for a frame: the cached nodes, drawn live when new, are painted
+    // into their surfaces once; from then on they are composited from them.
+    EXPECT_EQ(renderFrame(), (Ids{"page.backdrop", "page.content", "page.direct", "page.blurred"}));
     EXPECT_EQ(renderFrame(), (Ids{"page.direct", "page.blurred"}));
 
     node("page.content").dirty = true;
@@ -126,6 +136,7 @@ TEST_F(Rendering, EvictedNodeTakesItsCachedSurfaceWithIt) {
     const RectFrame bounds = node("evicted").paintBounds();
     renderFrame();
     ASSERT_EQ(drawn, (Ids{"evicted"}));
+    renderStill();
 
     for (int build = 2; build <= 120; ++build) {
         context.begin("");
@@ -150,6 +161,7 @@ TEST_F(Rendering, NodeWhoseBoundsShrinkToNothingReleasesItsSurfaceInUpdate) {
     const RectFrame shrinkingBounds = node("shrinking").paintBounds();
     const RectFrame steadyBounds = node("steady").paintBounds();
     renderFrame();
+    renderStill();
 
     node("shrinking").config.paintBoundsOverride = RectFrame{10, 10, 40, 0};
     node("shrinking").dirty = true;
@@ -167,6 +179,7 @@ TEST_F(Rendering, NodeWhoseBoundsShrinkToNothingReleasesItsSurfaceInDraw) {
     context.end();
     const RectFrame bounds = node("shrinking").paintBounds();
     renderFrame();
+    renderStill();
 
     node("shrinking").config.paintBoundsOverride = RectFrame{10, 10, 0, 0};
     EXPECT_TRUE(renderFrame().empty());
@@ -257,35 +270,47 @@ protected:
 
 bool IsMagenta(const Color& c) { return c.r > 0.99f && c.g < 0.01f && c.b > 0.99f; }
 
+// A node changing from frame to frame is drawn live, a still one from its
+// supersampled surface: the two agree within a few levels at the edges of
+// the translucent swatches.
+constexpr int kLiveVersusSurfaceLevels = 6;
+
+// Channels of two RGB pictures further apart than that, outside the stray
+// block at (300, 220) when `skipStrayBlock`.
+int Differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, bool skipStrayBlock) {
+    int differing = 0;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            if (skipStrayBlock && x >= 300 && x < 306 && y >= 220 && y < 226) continue;
+            const std::size_t i = (static_cast<std::size_t>(239 - y) * 320 + x) * 3;
+            for (int c = 0; c < 3; ++c) differing += std::abs(a[i + c] - b[i + c]) > kLiveVersusSurfaceLevels;
+        }
+    }
+    return differing;
+}
+
 // One swatch moved: the frame repaints only the damage (where it was and is),
 // which holds exactly the pixels a whole repaint gives, and leaves the rest
 // of the window as it was (a stray block there survives).
 TEST_F(DamagedFrames, RepaintOnlyTheDamageWithTheSamePixelsAsAWholeFrame) {
     DeclareGrid(-1, -1);
     context.render();
+    FullFrame();  // still: every swatch painted into its surface
     ASSERT_FALSE(WindowFramesInPicture());
 
     PaintStrayBlock(300, 220);  // below and right of every swatch
     DeclareGrid(-1, 20);
     Testing::GlCallCounter calls;
     context.render();
-    EXPECT_EQ(calls.surfacesPainted(), 1u) << "a declared move is a change";
+    EXPECT_EQ(calls.readPixels, 0) << "no read-back in the frame path";
+    EXPECT_EQ(calls.framebufferSwitches, 0) << "the moved swatch drawn live, the others composited";
     const std::vector<unsigned char> partial = ReadRgb();
     EXPECT_TRUE(IsMagenta(PixelAt(302, 222))) << "outside the damage nothing was drawn";
     EXPECT_FALSE(WindowFramesInPicture());
 
     const std::vector<unsigned char> whole = FullFrame();
     EXPECT_FALSE(IsMagenta(PixelAt(302, 222)));
-    // Compare everywhere but the stray block.
-    int differing = 0;
-    for (int y = 0; y < 240; ++y) {
-        for (int x = 0; x < 320; ++x) {
-            if (x >= 300 && x < 306 && y >= 220 && y < 226) continue;
-            const std::size_t i = (static_cast<std::size_t>(239 - y) * 320 + x) * 3;
-            differing += partial[i] != whole[i] || partial[i + 1] != whole[i + 1] || partial[i + 2] != whole[i + 2];
-        }
-    }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(Differing(partial, whole, true), 0);
 
     // Nothing changed: nothing is drawn at all.
     calls.reset();
@@ -310,7 +335,7 @@ TEST_F(DamagedFrames, LostFramesMoveToAPictureWithTheSamePixels) {
     context.render();
     EXPECT_TRUE(WindowFramesInPicture());
     EXPECT_FALSE(IsMagenta(PixelAt(302, 222))) << "a whole frame";
-    EXPECT_EQ(ReadRgb(), FullFrame());
+    EXPECT_EQ(Differing(ReadRgb(), FullFrame(), false), 0);
 
     for (const int changed : {30, 31}) {
         PaintStrayBlock(300, 220);
@@ -320,7 +345,7 @@ TEST_F(DamagedFrames, LostFramesMoveToAPictureWithTheSamePixels) {
         EXPECT_LE(calls.surfacesPainted(), 3u) << "the changed, the moved, and the one moved back";
         EXPECT_FALSE(IsMagenta(PixelAt(302, 222))) << "the picture is copied whole";
         const std::vector<unsigned char> partial = ReadRgb();
-        EXPECT_EQ(partial, FullFrame());
+        EXPECT_EQ(Differing(partial, FullFrame(), false), 0);
     }
 }
 
@@ -352,7 +377,7 @@ TEST_F(DamagedFrames, NewBackgroundOrNodesRepaintTheWholeWindow) {
     context.render();
     DeclareGrid(-1, -1, 9);
     context.render();
-    EXPECT_EQ(ReadRgb(), FullFrame());
+    EXPECT_EQ(Differing(ReadRgb(), FullFrame(), false), 0);
 }
 
 }  // namespace

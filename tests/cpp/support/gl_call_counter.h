@@ -1,6 +1,7 @@
-// Counts the GL calls the renderer makes: draw calls, texture binds, the
-// offscreen framebuffers cleared (a cached surface is cleared when it is
-// painted) and those copied to another by a blit (the window's picture). libepoxy calls GL through global function pointers, so the
+// Counts the GL calls the renderer makes: draw calls, texture binds, changes
+// of the framebuffer drawn into, pixel read-backs, the offscreen framebuffers
+// cleared (a cached surface is cleared when it is painted) and those copied to
+// another by a blit (the window's picture). libepoxy calls GL through global function pointers, so the
 // counter points them at wrappers while it lives and restores them after.
 // Header-only: used by tests and benchmarks alike.
 #pragma once
@@ -24,6 +25,8 @@ public:
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
         glClear(0);
         glBlitFramebuffer(0, 0, 0, 0, 0, 0, 0, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        unsigned char pixel[4];
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
         Self() = this;
         bound_ = readBound_ = static_cast<GLuint>(framebuffer);
         realDrawArrays_ = epoxy_glDrawArrays;
@@ -31,7 +34,9 @@ public:
         realBindFramebuffer_ = epoxy_glBindFramebuffer;
         realClear_ = epoxy_glClear;
         realBlit_ = epoxy_glBlitFramebuffer;
+        realReadPixels_ = epoxy_glReadPixels;
         epoxy_glBlitFramebuffer = &Blit;
+        epoxy_glReadPixels = &ReadPixels;
         epoxy_glDrawArrays = &DrawArrays;
         epoxy_glBindTexture = &BindTexture;
         epoxy_glBindFramebuffer = &BindFramebuffer;
@@ -43,6 +48,7 @@ public:
         epoxy_glBindFramebuffer = realBindFramebuffer_;
         epoxy_glClear = realClear_;
         epoxy_glBlitFramebuffer = realBlit_;
+        epoxy_glReadPixels = realReadPixels_;
         Self() = nullptr;
     }
     GlCallCounter(const GlCallCounter&) = delete;
@@ -51,6 +57,8 @@ public:
     void reset() {
         drawCalls = 0;
         textureBinds = 0;
+        framebufferSwitches = 0;
+        readPixels = 0;
         clearedFramebuffers.clear();
         blitSources.clear();
     }
@@ -65,6 +73,8 @@ public:
 
     int drawCalls = 0;
     int textureBinds = 0;
+    int framebufferSwitches = 0;  // binds that changed the framebuffer drawn into
+    int readPixels = 0;
     std::set<GLuint> clearedFramebuffers;  // other than the default one
     std::set<GLuint> blitSources;
 
@@ -82,7 +92,10 @@ private:
         Self()->realBindTexture_(target, texture);
     }
     static void GLAPIENTRY BindFramebuffer(GLenum target, GLuint framebuffer) {
-        if (target == GL_FRAMEBUFFER || target == GL_DRAW_FRAMEBUFFER) Self()->bound_ = framebuffer;
+        if (target == GL_FRAMEBUFFER || target == GL_DRAW_FRAMEBUFFER) {
+            if (Self()->bound_ != framebuffer) ++Self()->framebufferSwitches;
+            Self()->bound_ = framebuffer;
+        }
         if (target == GL_FRAMEBUFFER || target == GL_READ_FRAMEBUFFER) Self()->readBound_ = framebuffer;
         Self()->realBindFramebuffer_(target, framebuffer);
     }
@@ -97,12 +110,19 @@ private:
         Self()->realBlit_(sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, mask, filter);
     }
 
+    static void GLAPIENTRY ReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                                      void* pixels) {
+        ++Self()->readPixels;
+        Self()->realReadPixels_(x, y, width, height, format, type, pixels);
+    }
+
     GLuint bound_ = 0, readBound_ = 0;
     PFNGLDRAWARRAYSPROC realDrawArrays_ = nullptr;
     PFNGLBINDTEXTUREPROC realBindTexture_ = nullptr;
     PFNGLBINDFRAMEBUFFERPROC realBindFramebuffer_ = nullptr;
     PFNGLCLEARPROC realClear_ = nullptr;
     PFNGLBLITFRAMEBUFFERPROC realBlit_ = nullptr;
+    PFNGLREADPIXELSPROC realReadPixels_ = nullptr;
 };
 
 }  // namespace KAVRYN::Testing

@@ -1,0 +1,166 @@
+"""Frame costs on software OpenGL, through the testing kit (offscreen, stepped).
+
+    .venv/bin/python bench/frame_cost_bench.py [--steps N] [--modules before=DIR after=DIR ...]
+
+Each case runs in a fresh interpreter per module directory, so builds compare
+in one run (``--modules`` takes label=DIR pairs; without it the module on the
+path is measured). Figures are medians of the timed steps, in milliseconds.
+
+    dashboard    1280x800, 400 labels in a grid, every text changes every step
+    widgets      1920x1080, 1,000 widgets (labels, progress bars, panels), every
+                 one changes every step
+    panel        1180x900 holding one plain panel, the window resized by one
+                 pixel every step (a full redraw), against filling the same
+                 pixels in memory with NumPy
+    gallery      examples/gallery.py at 1180x900: a full redraw (resize by one
+                 pixel) and a hover step (the pointer moves across the cards)
+"""
+
+from __future__ import annotations
+
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[1]
+
+
+def timed_steps(app, steps, before_step=None):
+    times = []
+    for i in range(steps):
+        if before_step is not None:
+            before_step(i)
+        start = time.perf_counter()
+        app.step()
+        times.append(time.perf_counter() - start)
+    return statistics.median(times) * 1e3
+
+
+def timed_resizes(app, width, height, steps):
+    times = []
+    for i in range(steps):
+        start = time.perf_counter()
+        app.resize(width + (i + 1) % 2, height)  # one step of its own
+        times.append(time.perf_counter() - start)
+    return statistics.median(times) * 1e3
+
+
+def dashboard(steps):
+    from _reziz import AppConfig, testing
+
+    tick = [0]
+
+    def compose(ctx, frame):
+        tick[0] += 1
+        for i in range(400):
+            col, row = i % 20, i // 20
+            ctx.label(f"v{i}", text=f"{(tick[0] * 7 + i * 13) % 10000:5d} ms", font_size=14,
+                      position=(8 + col * 63, 8 + row * 39), size=(60, 34))
+
+    with testing.App(AppConfig(title="bench", width=1280, height=800), compose) as app:
+        app.step()
+        return {"dashboard": timed_steps(app, steps)}
+
+
+def widgets(steps):
+    from _reziz import AppConfig, testing
+
+    tick = [0]
+
+    def compose(ctx, frame):
+        tick[0] += 1
+        t = tick[0]
+        for i in range(1000):
+            col, row = i % 40, i // 40
+            position, size = (4 + col * 48, 4 + row * 43), (44, 38)
+            kind = i % 3
+            if kind == 0:
+                ctx.label(f"w{i}", text=str((t + i) % 1000), font_size=13, position=position, size=size)
+            elif kind == 1:
+                ctx.progress(f"w{i}", value=((t + i) % 100) / 100, position=position, size=(44, 10))
+            else:
+                shade = ((t + i) % 50) / 100
+                ctx.panel(f"w{i}", background=(0.2 + shade, 0.3, 0.5, 1.0), rounding=6, position=position, size=size)
+
+    with testing.App(AppConfig(title="bench", width=1920, height=1080), compose) as app:
+        app.step()
+        return {"widgets": timed_steps(app, steps)}
+
+
+def panel(steps):
+    import numpy as np
+    from _reziz import AppConfig, testing
+
+    def compose(ctx, frame):
+        ctx.panel("p", background=(0.2, 0.4, 0.6, 1.0), position=(0, 0), size=(frame.width, frame.height))
+
+    with testing.App(AppConfig(title="bench", width=1180, height=900), compose) as app:
+        app.settle()
+        redraw = timed_resizes(app, 1180, 900, steps)
+    pixels = np.empty((900, 1180, 4), dtype=np.uint8)
+    fills = []
+    for _ in range(max(steps, 50)):
+        start = time.perf_counter()
+        pixels[:] = (51, 102, 153, 255)
+        fills.append(time.perf_counter() - start)
+    fill = statistics.median(fills) * 1e3
+    return {"panel redraw": redraw, "numpy fill": fill, "panel / fill": redraw / fill}
+
+
+def gallery(steps):
+    sys.path.insert(0, str(ROOT / "examples"))
+    os.chdir(ROOT / "examples")
+    import gallery as gallery_app
+    from _reziz import AppConfig, testing
+
+    state = gallery_app.Gallery()
+    with testing.App(AppConfig(title="bench", width=1180, height=900), state.compose) as app:
+        app.settle()
+        redraw = timed_resizes(app, 1180, 900, max(steps // 2, 5))
+        app.resize(1180, 900)
+        app.settle()
+        hover = timed_steps(app, steps, lambda i: app.move(20 + (i * 37) % 1140, 100 + (i * 23) % 760))
+    return {"gallery redraw": redraw, "gallery hover": hover}
+
+
+CASES = {"dashboard": dashboard, "widgets": widgets, "panel": panel, "gallery": gallery}
+
+
+def run_child(case, steps):
+    print(json.dumps(CASES[case](steps)))
+
+
+def measure(case, steps, module_dir):
+    env = dict(os.environ)
+    if module_dir:
+        env["PYTHONPATH"] = module_dir + os.pathsep + env.get("PYTHONPATH", "")
+    out = subprocess.run([sys.executable, __file__, "--child", case, "--steps", str(steps)], env=env,
+                         capture_output=True, text=True, check=True).stdout
+    return json.loads(out.strip().splitlines()[-1])
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--steps", type=int, default=30)
+    parser.add_argument("--modules", nargs="*", default=[], help="label=DIR pairs, measured in this order")
+    parser.add_argument("--cases", nargs="*", default=list(CASES))
+    parser.add_argument("--child", choices=list(CASES))
+    args = parser.parse_args()
+    if args.child:
+        run_child(args.child, args.steps)
+        return
+    modules = [pair.split("=", 1) for pair in args.modules] or [["module", ""]]
+    for case in args.cases:
+        for label, directory in modules:
+            figures = measure(case, args.steps, directory)
+            shown = "  ".join(f"{name} {value:8.2f}" for name, value in figures.items())
+            print(f"{case:10} {label:8} {shown}", flush=True)
+
+
+if __name__ == "__main__":
+    main()
