@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "context/ui_context.h"
+#include "host/buffer_age.h"
 #include "host/composition_pass.h"
 #include "host/event_wait.h"
 #include "host/input_callbacks.h"
@@ -84,6 +85,7 @@ void FrameLoop::runFrame(double dt) {
     compositionRequested_ = false;
     if (plan.draw && !DisplayLost()) {
         const LeftEnvironment outside(environment_);
+        Renderer::SetBackBufferAge(BackBufferAge(window_));
         context_.render();
         glfwSwapBuffers(window_);
     }

@@ -97,6 +97,7 @@ bool SteppedApp::open(const DslAppConfig& config, const ComposeFunction& compose
     State.mouseMoved = false;
     SetUpGlState();
     Renderer::Init();
+    Renderer::SetBackBufferAge(1);  // nothing is swapped: the back buffer keeps every frame
     RegisterDefaultFonts();
     context_ = std::make_unique<UIContext>();
     pageId_ = config.pageId.empty() ? "app" : config.pageId;

@@ -47,15 +47,21 @@ void CompositeLayers(const Color& clearColor);
 // ---- window frames that repaint only what changed ----
 // BeginWindowFrame clears `damage` (logical pixels) to `clearColor`, and
 // every later draw into the window stays inside it until EndWindowFrame. The
-// rest keeps the last frame: in the window's back buffer while it is seen to
-// keep frames from one to the next (checked every frame), otherwise in a
-// framebuffer of the renderer's own that EndWindowFrame copies to the window
-// whole. The whole window is repainted when `damage` is null, and when the
-// last frame was lost (first frame, new size, InvalidateAll,
-// RepaintAllCachedSurfaces). Returns the region being repainted: the damage
-// grown to whole device pixels, or the window.
+// rest keeps the earlier frames: in the window's back buffer while its age
+// (SetBackBufferAge) is known, the damage then grown by what the frames since
+// that buffer was drawn changed; otherwise in a framebuffer of the
+// renderer's own that EndWindowFrame copies to the window whole. The whole
+// window is repainted when `damage` is null, and when no earlier frame can be
+// built on (first frame, new size, InvalidateAll, RepaintAllCachedSurfaces,
+// a buffer older than the frames remembered). Returns the region being
+// repainted: grown to whole device pixels, or the window.
 RectFrame BeginWindowFrame(const Color& clearColor, const RectFrame* damage);
 void EndWindowFrame();
+// How many frames old the window's back buffer is at the next window frame:
+// 1 holds the last frame, n the one n - 1 frames before it, 0 unknown (the
+// start value). The host asks the window system before every frame; a
+// surface that is never swapped keeps 1.
+void SetBackBufferAge(int age);
 
 // ---- cached surfaces ----
 // A node's content is painted into a surface of its own when it changed

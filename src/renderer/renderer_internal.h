@@ -176,11 +176,8 @@ void ApplyTargetClip();
 // Frees the window picture.
 void ReleaseWindowPicture();
 
-// Window frames normally repaint their damage in the window's back buffer
-// while it is seen to keep the last frame, and move to a picture of their
-// own when it does not. The first forces the move (tests of the picture
-// path); the second tells where frames go.
-void KeepWindowFramesInPicture();
+// Whether window frames go to the renderer's own picture (the back buffer's
+// age is unknown) rather than straight into the window.
 bool WindowFramesInPicture();
 
 // Compiles both stages and links them. Debug builds print compile and link

@@ -20,20 +20,27 @@ namespace {
 GLuint ActiveSurfaceFbo = 0;
 
 // Where the last frame is kept for the next one to repaint only its damage.
-// The window's own back buffer is used while it is seen to keep each frame:
-// software GL under X copies it to the screen and keeps it, drivers that
-// flip between buffers do not, and GLX_EXT_buffer_age is often missing. So
-// every frame drawn straight into the window ends by writing a frame number
-// into the alpha of its bottom-left pixel (nobody sees alpha on an opaque
-// window), and the next frame reads it back. The first miss moves frames to
-// a picture of their own (repaint into it, copy all of it to the window) for
-// the rest of the renderer's life.
+// The window system tells how old the back buffer is (SetBackBufferAge):
+// with age n the frame repaints its damage plus what the last n - 1 frames
+// changed, and the whole window when that history is not known. Where the
+// age is unknown, frames go to a picture of the renderer's own (repaint into
+// it, copy all of it to the window) until it is known again.
+constexpr int kDamageHistory = 4;
+
+// Device pixels, bottom-up like glScissor; `active` false for an empty one.
+struct WindowScissor {
+    bool active = false;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 struct WindowFrames {
     bool inFrame = false;
     bool valid = false;       // the last frame was finished and nothing invalidated it since
-    bool usePicture = false;  // the back buffer was seen not to keep frames
-    bool alphaChecked = false;
-    int mark = 0;  // number the last frame left in the window
+    bool usePicture = false;  // the last frame went to the picture
+    int age = 0;              // of the back buffer, as the window system last told it
+    // What each of the last frames changed, the latest first.
+    WindowScissor history[kDamageHistory];
+    int historyCount = 0;
     int width = 0, height = 0;
     float logicalWidth = 0.0f, logicalHeight = 0.0f;
 };
@@ -51,12 +58,8 @@ WindowPicture Picture;
 // window frame, the default framebuffer otherwise.
 GLuint WindowFbo = 0;
 
-// Scissor that bounds every draw into the window (device pixels, GL's
-// bottom-up y); inactive while the whole window is drawn.
-struct WindowScissor {
-    bool active = false;
-    int x = 0, y = 0, width = 0, height = 0;
-};
+// Scissor that bounds every draw into the window; inactive while the whole
+// window is drawn.
 WindowScissor WindowClip;
 
 // Texel origin of the surface being painted within its texture.
@@ -231,53 +234,31 @@ bool EnsureWindowPicture(int width, int height) {
     return complete;
 }
 
-// Marks live in the alpha channel; without one frames go to the picture.
-bool WindowHasAlpha() {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    GLint bits = 0;
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &bits);
-    return bits >= 8;
+// Smallest device rectangle holding both; an empty one adds nothing.
+WindowScissor Union(const WindowScissor& a, const WindowScissor& b) {
+    if (a.width <= 0 || a.height <= 0) return b;
+    if (b.width <= 0 || b.height <= 0) return a;
+    const int left = std::min(a.x, b.x), bottom = std::min(a.y, b.y);
+    const int right = std::max(a.x + a.width, b.x + b.width), top = std::max(a.y + a.height, b.y + b.height);
+    return {true, left, bottom, right - left, top - bottom};
 }
 
-int ReadWindowMark() {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    unsigned char pixel[4] = {};
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-    return pixel[3];
+void RememberChange(const WindowScissor& changed) {
+    for (int i = kDamageHistory - 1; i > 0; --i) Frames.history[i] = Frames.history[i - 1];
+    Frames.history[0] = changed;
+    Frames.historyCount = std::min(Frames.historyCount + 1, kDamageHistory);
 }
 
-// 1..254: neither the fully opaque nor the fully clear alpha a frame leaves.
-void WriteWindowMark() {
-    Frames.mark = Frames.mark % 254 + 1;
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, 1, 1);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-    glClearColor(0.0f, 0.0f, 0.0f, static_cast<float>(Frames.mark) / 255.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDisable(GL_SCISSOR_TEST);
-}
-
-// True when the target of this frame still holds the last frame; moves
-// frames to the picture when the window was seen to lose it.
+// Whether the target of this frame holds a frame this one can build on:
+// the picture holds the last one; the back buffer one `age` frames old,
+// whose changes since are in the history. Picks the target first.
 bool LastFrameKept(int width, int height) {
-    if (!Frames.alphaChecked) {
-        Frames.alphaChecked = true;
-        if (!WindowHasAlpha()) Frames.usePicture = true;
-    }
     const bool sameSize = Frames.width == width && Frames.height == height &&
                           Frames.logicalWidth == State.screenWidth && Frames.logicalHeight == State.screenHeight;
-    bool kept = Frames.valid && sameSize;
-    if (kept && !Frames.usePicture && ReadWindowMark() != Frames.mark) {
-        Frames.usePicture = true;
-        kept = false;  // the picture is new
-    }
-    if (Frames.usePicture && !EnsureWindowPicture(width, height)) {
-        Frames.usePicture = false;  // no picture to be had: whole frames into the window
-        Frames.alphaChecked = false;
-        kept = false;
-    }
+    const bool wasPicture = Frames.usePicture;
+    Frames.usePicture = Frames.age <= 0 && EnsureWindowPicture(width, height);
+    bool kept = Frames.valid && sameSize && wasPicture == Frames.usePicture;
+    if (!Frames.usePicture) kept = kept && Frames.age >= 1 && Frames.age - 1 <= Frames.historyCount;
     Frames.width = width;
     Frames.height = height;
     Frames.logicalWidth = State.screenWidth;
@@ -503,15 +484,23 @@ void CompositeLayers(const Color& clearColor) {
     Gl.CurrentActiveProgram = 0;
 }
 
+void SetBackBufferAge(int age) { Frames.age = std::max(0, age); }
+
 RectFrame BeginWindowFrame(const Color& clearColor, const RectFrame* damage) {
     const int width = FramebufferPixels(State.framebufferWidth), height = FramebufferPixels(State.framebufferHeight);
     const bool kept = LastFrameKept(width, height);
     RectFrame repaint{0.0f, 0.0f, State.screenWidth, State.screenHeight};
+    WindowScissor changed{true, 0, 0, width, height};
     WindowClip = WindowScissor{};
     if (damage != nullptr && kept) {
-        WindowClip = DeviceRect(*damage, width, height);
+        changed = DeviceRect(*damage, width, height);
+        WindowClip = changed;
+        if (!Frames.usePicture) {
+            for (int i = 0; i < Frames.age - 1; ++i) WindowClip = Union(WindowClip, Frames.history[i]);
+        }
         repaint = LogicalRect(WindowClip, height);
     }
+    if (!Frames.usePicture) RememberChange(changed);
     Frames.inFrame = true;
     Frames.valid = false;
     WindowFbo = Frames.usePicture ? Picture.fbo : 0;
@@ -537,8 +526,6 @@ void EndWindowFrame() {
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
         WindowFbo = 0;
         BindWindowFramebuffer();
-    } else {
-        WriteWindowMark();
     }
     Frames.valid = true;
 }
@@ -569,11 +556,6 @@ void ReleaseCachedSurface(const std::string& key) {
 void DeleteSurface(CachedSurface& surface) {
     FreeSurfaceStorage(surface);
     surface = CachedSurface{};
-}
-
-void KeepWindowFramesInPicture() {
-    Frames.usePicture = true;
-    Frames.valid = false;
 }
 
 bool WindowFramesInPicture() { return Frames.usePicture; }

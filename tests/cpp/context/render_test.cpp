@@ -210,6 +210,7 @@ protected:
         // A fresh renderer: window frames start in the back buffer.
         Renderer::Shutdown();
         Renderer::Init();
+        Renderer::SetBackBufferAge(1);  // the hidden window is never swapped
         State.screenWidth = State.framebufferWidth = 320;
         State.screenHeight = State.framebufferHeight = 240;
         State.dpiScaleX = State.dpiScaleY = 1.0f;
@@ -320,22 +321,24 @@ TEST_F(DamagedFrames, RepaintOnlyTheDamageWithTheSamePixelsAsAWholeFrame) {
     EXPECT_EQ(ReadRgb(), whole);
 }
 
-// A window that lost the last frame (its mark is gone, as after a swap on a
-// driver that flips buffers) gets a whole frame, and later frames repaint
-// their damage in a picture of their own that is copied to the window.
-TEST_F(DamagedFrames, LostFramesMoveToAPictureWithTheSamePixels) {
+// Where the window system cannot tell the back buffer's age, frames go to a
+// picture of the renderer's own: the first one whole, later ones repaint
+// their damage in it and copy it whole to the window.
+TEST_F(DamagedFrames, BackBufferOfUnknownAgeMovesFramesToAPicture) {
     DeclareGrid(-1, -1);
     context.render();
-    // Someone else's pixels in the whole window, the alpha mark included.
+    // Someone else's pixels in the whole window.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glClearColor(1, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
 
+    Renderer::SetBackBufferAge(0);
     DeclareGrid(3, -1);
     context.render();
     EXPECT_TRUE(WindowFramesInPicture());
     EXPECT_FALSE(IsMagenta(PixelAt(302, 222))) << "a whole frame";
-    EXPECT_EQ(Differing(ReadRgb(), FullFrame(), false), 0);
+    const std::vector<unsigned char> first = ReadRgb();
+    EXPECT_EQ(Differing(first, FullFrame(), false), 0);
 
     for (const int changed : {30, 31}) {
         PaintStrayBlock(300, 220);
@@ -347,6 +350,63 @@ TEST_F(DamagedFrames, LostFramesMoveToAPictureWithTheSamePixels) {
         const std::vector<unsigned char> partial = ReadRgb();
         EXPECT_EQ(Differing(partial, FullFrame(), false), 0);
     }
+}
+
+// The window's content now, kept in a texture, and put back later as a
+// swap between two buffers would leave it.
+class WindowCopy {
+public:
+    WindowCopy() {
+        glGenTextures(1, &texture_);
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 0, 0, 320, 240, 0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &fbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    ~WindowCopy() {
+        glDeleteFramebuffers(1, &fbo_);
+        glDeleteTextures(1, &texture_);
+    }
+    void restore() const {
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, 320, 240, 0, 0, 320, 240, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+private:
+    GLuint texture_ = 0, fbo_ = 0;
+};
+
+// Two buffers swapped in turn: the back buffer is two frames old, and a frame
+// repaints its damage and what the frame before it changed. A buffer older
+// than the frames remembered gets a whole frame.
+TEST_F(DamagedFrames, OlderBackBufferRepaintsWhatTheFramesSinceChanged) {
+    DeclareGrid(-1, -1);
+    context.render();
+    FullFrame();
+    const WindowCopy older;  // the other buffer holds this frame
+
+    DeclareGrid(-1, 20);  // into the first buffer
+    context.render();
+    older.restore();  // swap: the other buffer, two frames old at the next frame
+    Renderer::SetBackBufferAge(2);
+    DeclareGrid(30, 20);
+    context.render();
+    EXPECT_FALSE(WindowFramesInPicture());
+    const std::vector<unsigned char> partial = ReadRgb();
+    EXPECT_EQ(Differing(partial, FullFrame(), false), 0) << "swatch 20 is gone from where it was";
+
+    PaintStrayBlock(300, 220);
+    Renderer::SetBackBufferAge(9);
+    DeclareGrid(31, -1);
+    context.render();
+    EXPECT_FALSE(IsMagenta(PixelAt(302, 222))) << "a whole frame";
 }
 
 // A change of background or a node appearing repaints the whole window.
@@ -377,7 +437,8 @@ TEST_F(DamagedFrames, NewBackgroundOrNodesRepaintTheWholeWindow) {
     context.render();
     DeclareGrid(-1, -1, 9);
     context.render();
-    EXPECT_EQ(Differing(ReadRgb(), FullFrame(), false), 0);
+    const std::vector<unsigned char> partial = ReadRgb();
+    EXPECT_EQ(Differing(partial, FullFrame(), false), 0);
 }
 
 }  // namespace
