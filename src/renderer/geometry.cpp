@@ -205,4 +205,39 @@ bool BlurCaptureRect(const RectFrame& bounds, float dpiScaleX, float dpiScaleY, 
     return true;
 }
 
+namespace {
+
+RectFrame Grown(float left, float top, float right, float bottom, float by) {
+    return {left - by, top - by, right - left + 2.0f * by, bottom - top + 2.0f * by};
+}
+
+RectFrame Enclosing(const RectFrame& a, const RectFrame& b) {
+    const float left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    const float right = std::max(a.x + a.width, b.x + b.width), bottom = std::max(a.y + a.height, b.y + b.height);
+    return {left, top, right - left, bottom - top};
+}
+
+}  // namespace
+
+RectParts SplitFlatRect(float x, float y, float width, float height, const RectStyle& style, float dpiScaleX,
+                        float dpiScaleY) {
+    const float left = x + style.transform.translateX, top = y + style.transform.translateY;
+    const float right = left + width, bottom = top + height;
+    RectParts parts;
+    parts.extent = Grown(left, top, right, bottom, 1.0f);
+    if (style.shadowBlur > 0.0f && style.shadowColor.a > 0.0f) {
+        const float ox = style.shadowOffsetX, oy = style.shadowOffsetY;
+        parts.extent = Enclosing(parts.extent, Grown(left + ox, top + oy, right + ox, bottom + oy, style.shadowBlur));
+    }
+    const float inset = std::max(1.0f, style.rounding);
+    const float sx = std::max(1e-4f, dpiScaleX), sy = std::max(1e-4f, dpiScaleY);
+    const float innerLeft = std::ceil((left + inset) * sx) / sx, innerTop = std::ceil((top + inset) * sy) / sy;
+    const float innerRight = std::floor((right - inset) * sx) / sx;
+    const float innerBottom = std::floor((bottom - inset) * sy) / sy;
+    if (innerRight > innerLeft && innerBottom > innerTop) {
+        parts.interior = {innerLeft, innerTop, innerRight - innerLeft, innerBottom - innerTop};
+    }
+    return parts;
+}
+
 }  // namespace KAVRYN

@@ -56,4 +56,18 @@ struct PixelRect {
 bool BlurCaptureRect(const RectFrame& bounds, float dpiScaleX, float dpiScaleY, float framebufferWidth,
                      float framebufferHeight, PixelRect& out);
 
+// How an untransformed, unblurred rectangle with a flat fill is drawn
+// cheaply. `extent` holds every pixel the rectangle (1 px of anti-aliasing
+// beyond its edge) or its shadow (out to the shadow's blur) can colour: the
+// general shader gives nothing outside it. `interior` holds the pixels that
+// take the plain fill colour (at least 1 px and the corner radius inside
+// every edge), shrunk to whole device pixels so the quads around it meet
+// exactly; empty when there is none.
+struct RectParts {
+    RectFrame extent;
+    RectFrame interior;
+};
+RectParts SplitFlatRect(float x, float y, float width, float height, const RectStyle& style, float dpiScaleX,
+                        float dpiScaleY);
+
 }  // namespace KAVRYN

@@ -153,6 +153,10 @@ constexpr UniformName kUniformNames[] = {
     {Uniform::TextSdfMinWidth, &RendererState::TextShaderProgram, "sdfMinWidth"},
     {Uniform::TextSdfDiscardThreshold, &RendererState::TextShaderProgram, "sdfDiscardThreshold"},
     {Uniform::TextSdfSmallTextBlend, &RendererState::TextShaderProgram, "sdfSmallTextBlend"},
+    {Uniform::FlatProjection, &RendererState::FlatProgram, "projection"},
+    {Uniform::FlatPos, &RendererState::FlatProgram, "uPos"},
+    {Uniform::FlatSize, &RendererState::FlatProgram, "uSize"},
+    {Uniform::FlatColor, &RendererState::FlatProgram, "uColor"},
 };
 static_assert(sizeof(kUniformNames) / sizeof(kUniformNames[0]) == Uniform::Count,
               "every Uniform::Id has exactly one name");
@@ -273,6 +277,7 @@ void Init() {
     Gl.PolygonProgram = BuildProgram("polygon", polygon_vert, polygon_frag);
 
     Gl.TextShaderProgram = BuildProgram("text", text_vert, text_frag);
+    Gl.FlatProgram = BuildProgram("flat", shape_vert, flat_frag);
     LookUpUniformLocations();
 
     BindSamplerToUnitZero(Gl.ShaderProgram, Gl.loc[Uniform::ShapeBackdrop]);
@@ -309,6 +314,7 @@ void Shutdown() {
     DeleteProgram(Gl.CachedBlurProgram);
     DeleteProgram(Gl.CompositeProgram);
     DeleteProgram(Gl.PolygonProgram);
+    DeleteProgram(Gl.FlatProgram);
     DeleteVertexArray(Gl.CompositeVAO, Gl.CompositeVBO);
     DeleteVertexArray(Gl.PolygonVAO, Gl.PolygonVBO);
     DeleteTexture(Gl.BgTexture);
@@ -336,6 +342,8 @@ void BeginFrame() {
     glUniformMatrix4fv(Gl.loc[Uniform::BlurProjection], 1, GL_FALSE, projection);
     glUseProgram(Gl.PolygonProgram);
     glUniformMatrix4fv(Gl.loc[Uniform::PolygonProjection], 1, GL_FALSE, projection);
+    glUseProgram(Gl.FlatProgram);
+    glUniformMatrix4fv(Gl.loc[Uniform::FlatProjection], 1, GL_FALSE, projection);
     glUseProgram(Gl.TextShaderProgram);
     glUniformMatrix4fv(Gl.loc[Uniform::TextProjection], 1, GL_FALSE, projection);
     Gl.CurrentActiveProgram = Gl.TextShaderProgram;

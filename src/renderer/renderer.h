@@ -86,8 +86,10 @@ struct CachedSurfaceDraw {
 void DrawCachedSurfaces(const std::vector<CachedSurfaceDraw>& run);
 // The same for a frame's nodes, except that a node whose picture changed
 // since its last draw (`forceRedraw`, a new size, a stale surface) is drawn
-// straight into the target and its surface painted only once the node has
-// stayed still for a frame: many changing nodes cost no framebuffer switch.
+// straight into the target when more than a few nodes of the run changed or
+// its surface would need new storage (new or resized); its surface is then
+// painted once the node is drawn still. Many changing nodes cost no
+// framebuffer switch, and a full redraw no intermediate surfaces.
 void DrawNodes(const std::vector<CachedSurfaceDraw>& run);
 void ReleaseCachedSurface(const std::string& key);
 // Marks every cached surface stale so that each is painted again the next

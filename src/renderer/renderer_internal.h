@@ -69,6 +69,10 @@ enum Id : int {
     TextSdfMinWidth,
     TextSdfDiscardThreshold,
     TextSdfSmallTextBlend,
+    FlatProjection,
+    FlatPos,
+    FlatSize,
+    FlatColor,
     Count
 };
 }  // namespace Uniform
@@ -83,6 +87,7 @@ struct RendererState {
     GLuint CompositeProgram = 0;   // textured quad (cached surfaces)
     GLuint PolygonProgram = 0;     // filled / outlined polygons
     GLuint TextShaderProgram = 0;  // glyph quads
+    GLuint FlatProgram = 0;        // one colour over a quad (plain interiors)
 
     // -1 until looked up; indexed by Uniform::Id.
     int loc[Uniform::Count];

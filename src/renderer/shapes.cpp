@@ -43,6 +43,57 @@ bool BlurCacheMatches(const RectFrame& bounds, const RectStyle& style) {
 
 void SetColor(int location, const Color& c) { glUniform4f(location, c.r, c.g, c.b, c.a); }
 
+// Only an axis-aligned box with one fill colour has a flat interior and a
+// shadow whose reach is simple to bound.
+bool HasFlatInterior(const RectStyle& style) {
+    const RectTransform& t = style.transform;
+    return t.scaleX == 1.0f && t.scaleY == 1.0f && t.rotation == 0.0f && style.blurAmount <= 0.0f &&
+           !style.gradient.enabled;
+}
+
+RectFrame Intersection(const RectFrame& a, const RectFrame& b) {
+    const float left = std::max(a.x, b.x), top = std::max(a.y, b.y);
+    const float right = std::min(a.x + a.width, b.x + b.width), bottom = std::min(a.y + a.height, b.y + b.height);
+    return {left, top, std::max(0.0f, right - left), std::max(0.0f, bottom - top)};
+}
+
+// One quad of the shape program (set up by the caller) over `r`.
+void DrawShapeQuad(const RectFrame& r) {
+    if (r.width <= 0.0f || r.height <= 0.0f) return;
+    glUniform2f(Gl.loc[Uniform::ShapePos], r.x, r.y);
+    glUniform2f(Gl.loc[Uniform::ShapeSize], r.width, r.height);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+// On software GL every pixel the shape shader touches costs its whole
+// evaluation. Where the box has a flat interior, the shader runs only over
+// the ring around it, within the reach of the box and its shadow, and the
+// interior is one colour (without blending when opaque: the same result).
+// False when the box has no such interior; nothing is drawn then.
+bool DrawFlatSplit(float x, float y, float width, float height, const RectStyle& style, const RectFrame& bounds) {
+    if (!HasFlatInterior(style)) return false;
+    const RectParts parts = SplitFlatRect(x, y, width, height, style, State.dpiScaleX, State.dpiScaleY);
+    const RectFrame& in = parts.interior;
+    if (in.width <= 0.0f || in.height <= 0.0f) return false;
+    const RectFrame out = Intersection(parts.extent, bounds);
+    const float inRight = in.x + in.width, inBottom = in.y + in.height;
+    const float outRight = out.x + out.width, outBottom = out.y + out.height;
+    DrawShapeQuad({out.x, out.y, out.width, in.y - out.y});
+    DrawShapeQuad({out.x, inBottom, out.width, outBottom - inBottom});
+    DrawShapeQuad({out.x, in.y, in.x - out.x, in.height});
+    DrawShapeQuad({inRight, in.y, outRight - inRight, in.height});
+
+    UseProgramIfNeeded(Gl.FlatProgram);
+    SetColor(Gl.loc[Uniform::FlatColor], style.color);
+    glUniform2f(Gl.loc[Uniform::FlatPos], in.x, in.y);
+    glUniform2f(Gl.loc[Uniform::FlatSize], in.width, in.height);
+    const bool opaque = style.color.a >= 1.0f;
+    if (opaque) glDisable(GL_BLEND);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    if (opaque) EnableStandardBlending();
+    return true;
+}
+
 void DrawLive(float x, float y, float width, float height, const RectStyle& style, const RectFrame& bounds) {
     UseProgramIfNeeded(Gl.ShaderProgram);
     float inverse[4];
@@ -70,7 +121,7 @@ void DrawLive(float x, float y, float width, float height, const RectStyle& styl
     }
     EnableStandardBlending();
     glBindVertexArray(Gl.VAO);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    if (!DrawFlatSplit(x, y, width, height, style, bounds)) glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
 // Copies what the live draw just put on screen, so later frames can replay

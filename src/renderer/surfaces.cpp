@@ -321,16 +321,25 @@ bool ContentChanged(const CachedSurface& surface, const RectFrame& bounds, const
 
 // One item of a run as it will be drawn: from its surface, or live.
 struct PlacedItem {
-    const CachedSurface* surface;             // null: drawn live
-    const std::function<void()>* draw;        // for a live item
+    const CachedSurface* surface;       // null: drawn live
+    const std::function<void()>* draw;  // for a live item
 };
 
-// Decides how one item is drawn. A changed node is drawn live when
-// `liveWhenChanged` (its surface stays stale, its storage kept while the size
-// holds); otherwise its surface is queued for painting when stale. Nothing
-// is placed for a node that cannot be seen.
-void PlaceItem(const Renderer::CachedSurfaceDraw& item, const SurfaceTarget& target, bool liveWhenChanged,
-               std::vector<PlacedItem>& placed, std::vector<SurfacePaint>& paints) {
+// What a visible item of a run needs, worked out before anything is drawn.
+struct ItemPlan {
+    const Renderer::CachedSurfaceDraw* item;
+    CachedSurface* surface;
+    RectFrame area;
+    int pixelWidth, pixelHeight;
+    bool changed;
+};
+
+// More changed nodes than this in one run are drawn live rather than each
+// painted into its surface first.
+constexpr int kFewChangedNodes = 4;
+
+// Works out the plan of one item; false when nothing of it can be seen.
+bool PlanItem(const Renderer::CachedSurfaceDraw& item, ItemPlan& plan) {
     RectFrame area;
     int pixelWidth = 1, pixelHeight = 1;
     if (item.bounds.width <= 0.0f || item.bounds.height <= 0.0f || !item.draw || item.key == nullptr ||
@@ -338,21 +347,35 @@ void PlaceItem(const Renderer::CachedSurfaceDraw& item, const SurfaceTarget& tar
         // A changed node out of sight must not show stale content later.
         auto found = item.key ? CachedSurfaces.find(*item.key) : CachedSurfaces.end();
         if (found != CachedSurfaces.end() && item.forceRedraw) found->second.valid = false;
-        return;
+        return false;
     }
     CachedSurface& surface = CachedSurfaces[*item.key];
-    const bool changed = ContentChanged(surface, item.bounds, area, item.forceRedraw);
+    plan = {&item, &surface, area, pixelWidth, pixelHeight,
+            ContentChanged(surface, item.bounds, area, item.forceRedraw)};
+    return true;
+}
+
+// A changed node is drawn live when `liveWhenChanged` and either many nodes
+// of its run changed or its surface's storage has another size (a resized
+// node): painting a surface that is composited at once costs more than the
+// live draw. Its surface then stays stale, its storage kept, until the node
+// is drawn still. Otherwise the surface is queued for painting when stale.
+void PlaceItem(const ItemPlan& plan, const SurfaceTarget& target, bool liveWhenChanged, int changedInRun,
+               std::vector<PlacedItem>& placed, std::vector<SurfacePaint>& paints) {
+    CachedSurface& surface = *plan.surface;
+    const bool resized = surface.texture != 0 &&
+                         (surface.pixelWidth != plan.pixelWidth || surface.pixelHeight != plan.pixelHeight);
     surface.stale = false;
-    surface.bounds = area;
-    surface.nodeBounds = item.bounds;
-    if (liveWhenChanged && changed) {
+    surface.bounds = plan.area;
+    surface.nodeBounds = plan.item->bounds;
+    if (liveWhenChanged && plan.changed && (changedInRun > kFewChangedNodes || resized)) {
         surface.valid = false;
-        if (surface.pixelWidth != pixelWidth || surface.pixelHeight != pixelHeight) FreeSurfaceStorage(surface);
-        placed.push_back({nullptr, &item.draw});
+        placed.push_back({nullptr, &plan.item->draw});
         return;
     }
-    PrepareSurface(surface, pixelWidth, pixelHeight, target.active, target.active ? target.fbo : WindowFbo);
-    if (changed || !surface.valid) paints.push_back({&surface, &item.draw});
+    PrepareSurface(surface, plan.pixelWidth, plan.pixelHeight, target.active,
+                   target.active ? target.fbo : WindowFbo);
+    if (plan.changed || !surface.valid) paints.push_back({&surface, &plan.item->draw});
     placed.push_back({&surface, nullptr});
 }
 
@@ -419,11 +442,20 @@ void CompositeSurfaces(const std::vector<const CachedSurface*>& surfaces) {
 // items in order: runs of surfaces composited together, live items between.
 // Local lists: a surface painted here may draw a nested run.
 void DrawRun(const std::vector<Renderer::CachedSurfaceDraw>& run, bool liveWhenChanged) {
+    std::vector<ItemPlan> plans;
+    plans.reserve(run.size());
+    int changed = 0;
+    for (const Renderer::CachedSurfaceDraw& item : run) {
+        ItemPlan plan;
+        if (!PlanItem(item, plan)) continue;
+        plans.push_back(plan);
+        changed += plan.changed ? 1 : 0;
+    }
     std::vector<PlacedItem> placed;
     std::vector<SurfacePaint> paints;
-    placed.reserve(run.size());
+    placed.reserve(plans.size());
     const SurfaceTarget target = CurrentTarget();
-    for (const Renderer::CachedSurfaceDraw& item : run) PlaceItem(item, target, liveWhenChanged, placed, paints);
+    for (const ItemPlan& plan : plans) PlaceItem(plan, target, liveWhenChanged, changed, placed, paints);
     PaintSurfaces(paints, target);
 
     std::vector<const CachedSurface*> surfaces;

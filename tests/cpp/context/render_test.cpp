@@ -82,13 +82,6 @@ protected:
         return drawn;
     }
 
-    // A whole frame of an unchanged declaration: the nodes drawn live while
-    // they were new are painted into their surfaces.
-    void renderStill() {
-        Renderer::InvalidateAll();
-        renderFrame();
-    }
-
     // Whether the renderer still holds a valid surface of this size under `key`:
     // drawing it again without forcing must then not call the paint callback.
     // (Probing an absent key leaves a fresh surface behind.)
@@ -120,9 +113,7 @@ TEST_F(Rendering, DrawsVisibleNodesInDrawOrderAndRepaintsOnlyWhatChanged) {
         EXPECT_EQ(n->dirty, n->id == "page.hidden") << n->id;
     }
 
-    // Still for a frame: the cached nodes, drawn live when new, are painted
-    // into their surfaces once; from then on they are composited from them.
-    EXPECT_EQ(renderFrame(), (Ids{"page.backdrop", "page.content", "page.direct", "page.blurred"}));
+    // Nothing changed: cached nodes are composited from their surfaces.
     EXPECT_EQ(renderFrame(), (Ids{"page.direct", "page.blurred"}));
 
     node("page.content").dirty = true;
@@ -136,7 +127,6 @@ TEST_F(Rendering, EvictedNodeTakesItsCachedSurfaceWithIt) {
     const RectFrame bounds = node("evicted").paintBounds();
     renderFrame();
     ASSERT_EQ(drawn, (Ids{"evicted"}));
-    renderStill();
 
     for (int build = 2; build <= 120; ++build) {
         context.begin("");
@@ -161,7 +151,6 @@ TEST_F(Rendering, NodeWhoseBoundsShrinkToNothingReleasesItsSurfaceInUpdate) {
     const RectFrame shrinkingBounds = node("shrinking").paintBounds();
     const RectFrame steadyBounds = node("steady").paintBounds();
     renderFrame();
-    renderStill();
 
     node("shrinking").config.paintBoundsOverride = RectFrame{10, 10, 40, 0};
     node("shrinking").dirty = true;
@@ -179,7 +168,6 @@ TEST_F(Rendering, NodeWhoseBoundsShrinkToNothingReleasesItsSurfaceInDraw) {
     context.end();
     const RectFrame bounds = node("shrinking").paintBounds();
     renderFrame();
-    renderStill();
 
     node("shrinking").config.paintBoundsOverride = RectFrame{10, 10, 0, 0};
     EXPECT_TRUE(renderFrame().empty());
@@ -296,7 +284,7 @@ int Differing(const std::vector<unsigned char>& a, const std::vector<unsigned ch
 TEST_F(DamagedFrames, RepaintOnlyTheDamageWithTheSamePixelsAsAWholeFrame) {
     DeclareGrid(-1, -1);
     context.render();
-    FullFrame();  // still: every swatch painted into its surface
+    FullFrame();  // still: every swatch, new and drawn live, painted into its surface
     ASSERT_FALSE(WindowFramesInPicture());
 
     PaintStrayBlock(300, 220);  // below and right of every swatch
@@ -304,7 +292,8 @@ TEST_F(DamagedFrames, RepaintOnlyTheDamageWithTheSamePixelsAsAWholeFrame) {
     Testing::GlCallCounter calls;
     context.render();
     EXPECT_EQ(calls.readPixels, 0) << "no read-back in the frame path";
-    EXPECT_EQ(calls.framebufferSwitches, 0) << "the moved swatch drawn live, the others composited";
+    EXPECT_EQ(calls.surfacesPainted(), 1u) << "a declared move is a change";
+    EXPECT_EQ(calls.framebufferSwitches, 2) << "to its page and back";
     const std::vector<unsigned char> partial = ReadRgb();
     EXPECT_TRUE(IsMagenta(PixelAt(302, 222))) << "outside the damage nothing was drawn";
     EXPECT_FALSE(WindowFramesInPicture());

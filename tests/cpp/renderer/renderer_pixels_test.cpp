@@ -666,6 +666,48 @@ TEST_F(RendererPixels, NonFiniteGeometryDrawsNothing) {
 // same pixels as the same surfaces composited one call each: the small ones
 // share a page and go out in one draw call with one bind, a surface too big
 // for a page splits the run, and a freed place serves a new surface.
+// A plain box is drawn as a flat interior and the shape shader over the ring
+// around it, out to the reach of its shadow; a gradient of one colour takes
+// the shader over the whole box and must give the same picture.
+TEST_F(RendererPixels, FlatInteriorAndShadowReachMatchTheGeneralShader) {
+    struct Case {
+        const char* what;
+        float x, y, width, height, rounding, dpi;
+        Color fill;
+        float shadowBlur, shadowOffsetY;
+    };
+    const Case cases[] = {
+        {"opaque square box", 20, 30, 160, 90, 0, 1, {0.9f, 0.3f, 0.2f, 1}, 0, 0},
+        {"translucent rounded box", 20.3f, 30.6f, 150.2f, 80.7f, 14, 1, {0.2f, 0.6f, 0.9f, 0.55f}, 0, 0},
+        {"sub-pixel rounding", 21, 31, 120, 60, 0.4f, 1, {0.3f, 0.8f, 0.3f, 1}, 0, 0},
+        {"shadowed card", 40, 30, 120, 70, 10, 1, {0.95f, 0.95f, 0.95f, 1}, 9, 5},
+        {"translucent shadowed card", 40.5f, 30.25f, 120, 70, 6, 1, {0.7f, 0.2f, 0.6f, 0.4f}, 12, -4},
+        {"fractional device pixels", 20.2f, 30.1f, 100.5f, 60.3f, 8, 1.5f, {0.1f, 0.4f, 0.8f, 0.8f}, 6, 3},
+        {"box thinner than its corners", 50, 50, 30, 12, 10, 1, {0.8f, 0.8f, 0.1f, 1}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        State.dpiScaleX = State.dpiScaleY = c.dpi;
+        State.screenWidth = kW / c.dpi;
+        State.screenHeight = kH / c.dpi;
+        RectStyle plain = Solid(c.fill, c.rounding);
+        plain.shadowBlur = c.shadowBlur;
+        plain.shadowOffsetY = c.shadowOffsetY;
+        plain.shadowColor = Color{0.05f, 0.0f, 0.1f, 0.5f};
+        RectStyle general = plain;
+        general.gradient.enabled = true;
+        general.gradient.topLeft = general.gradient.topRight = Color{c.fill.r, c.fill.g, c.fill.b, 1};
+        general.gradient.bottomLeft = general.gradient.bottomRight = general.gradient.topLeft;
+
+        DrawStripes();
+        Renderer::DrawRect(c.x, c.y, c.width, c.height, general);
+        const Image expected = ReadWindow();
+        DrawStripes();
+        Renderer::DrawRect(c.x, c.y, c.width, c.height, plain);
+        SCOPED_TRACE(c.what);
+        EXPECT_PIXELS_WITHIN(SameAs(ReadWindow(), expected), kLevel);
+    }
+}
+
 TEST_F(RendererPixels, SurfaceRunsCompositeInBatchesWithTheSamePixels) {
     constexpr int kSurfaces = 40;
     std::vector<std::string> keys;
@@ -704,7 +746,8 @@ TEST_F(RendererPixels, SurfaceRunsCompositeInBatchesWithTheSamePixels) {
     Renderer::DrawCachedSurfaces(run);
     EXPECT_EQ(CachedSurfaces[big].slot.page, -1);
     EXPECT_EQ(calls.surfacesPainted(), 1u);
-    EXPECT_EQ(calls.drawCalls, 4) << "its paint, then 20 from the page, the big one, 20 from the page";
+    EXPECT_EQ(calls.drawCalls, 8)
+        << "its paint (the ring's four quads, the interior), then 20 from the page, the big one, 20 from the page";
     State.screenWidth = kW;
     State.screenHeight = kH;
     run.erase(run.begin() + 20);

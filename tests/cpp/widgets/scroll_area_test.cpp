@@ -281,6 +281,11 @@ TEST_F(ScrollAreaPixelTest, DamagedRegionFramesClipTheContentAsWholeFramesDo) {
             });
         };
         declare(kRed);
+        // Still: every node's surface painted at its size, whatever earlier
+        // tests left under the same ids (a resized node is drawn live, and a
+        // live edge differs from a supersampled one by a few levels).
+        Renderer::InvalidateAll();
+        declare(kRed);
         paintStray(300, 200);  // outside every node: a partial frame leaves it
         paintStray(100, 60);   // on "top", inside the viewport, outside the damage
         declare(kBlue);

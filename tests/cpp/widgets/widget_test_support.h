@@ -80,6 +80,7 @@ protected:
         window_ = new HiddenGlWindow(kWidth, kHeight);
         if (!window_->ok()) return;
         Renderer::Init();
+        Renderer::SetBackBufferAge(1);  // never swapped: the back buffer keeps every frame
         fontRegistered_ = Renderer::RegisterFontSource(kDejaVuSans, 72.0f, true);
     }
     static void TearDownTestSuite() {
