@@ -200,6 +200,7 @@ int main(int argc, char** argv) {
     }
     static_assert(kHoveredIndex % 8 == kButton, "the hovered widget must be a button");
     Renderer::Init();
+    Renderer::SetBackBufferAge(1);  // the hidden window is never swapped: it keeps every frame
     Renderer::RegisterFontSource(DejaVuSans, 72.0f, true);
     State.deltaTime = 1.0f / 60.0f;
 

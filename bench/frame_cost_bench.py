@@ -5,13 +5,18 @@
 Each case runs in a fresh interpreter per module directory, so builds compare
 in one run (``--modules`` takes label=DIR pairs; without it the module on the
 path is measured). Figures are medians of the timed steps, in milliseconds.
+GL works asynchronously, so every timed step ends with a screenshot (which
+waits for the frame to be finished) and the time of a screenshot after a step
+that drew nothing is subtracted. Steps are driven by a pointer move of one
+pixel, which composes the application again.
 
     dashboard    1280x800, 400 labels in a grid, every text changes every step
     widgets      1920x1080, 1,000 widgets (labels, progress bars, panels), every
                  one changes every step
     panel        1180x900 holding one plain panel, the window resized by one
                  pixel every step (a full redraw), against filling the same
-                 pixels in memory with NumPy
+                 pixels in memory with NumPy; "empty" is the same resize of a
+                 window holding nothing (new offscreen surface, clear)
     gallery      examples/gallery.py at 1180x900: a full redraw (resize by one
                  pixel) and a hover step (the pointer moves across the cards)
 """
@@ -30,24 +35,37 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[1]
 
 
-def timed_steps(app, steps, before_step=None):
+def screenshot_cost(app):
+    times = []
+    for _ in range(5):
+        app.step()
+        start = time.perf_counter()
+        app.screenshot()
+        times.append(time.perf_counter() - start)
+    return statistics.median(times)
+
+
+def timed(app, steps, action):
+    """Median milliseconds of action(i) up to a finished frame."""
+    idle = screenshot_cost(app)
     times = []
     for i in range(steps):
-        if before_step is not None:
-            before_step(i)
         start = time.perf_counter()
-        app.step()
-        times.append(time.perf_counter() - start)
+        action(i)
+        app.screenshot()
+        times.append(time.perf_counter() - start - idle)
     return statistics.median(times) * 1e3
+
+
+def pointer_steps(app, steps):
+    def action(i):
+        app.move(600 + i % 2, 5)
+        app.step()
+    return timed(app, steps, action)
 
 
 def timed_resizes(app, width, height, steps):
-    times = []
-    for i in range(steps):
-        start = time.perf_counter()
-        app.resize(width + (i + 1) % 2, height)  # one step of its own
-        times.append(time.perf_counter() - start)
-    return statistics.median(times) * 1e3
+    return timed(app, steps, lambda i: app.resize(width + (i + 1) % 2, height))  # one step of its own
 
 
 def dashboard(steps):
@@ -64,7 +82,7 @@ def dashboard(steps):
 
     with testing.App(AppConfig(title="bench", width=1280, height=800), compose) as app:
         app.step()
-        return {"dashboard": timed_steps(app, steps)}
+        return {"dashboard": pointer_steps(app, steps)}
 
 
 def widgets(steps):
@@ -89,7 +107,7 @@ def widgets(steps):
 
     with testing.App(AppConfig(title="bench", width=1920, height=1080), compose) as app:
         app.step()
-        return {"widgets": timed_steps(app, steps)}
+        return {"widgets": pointer_steps(app, steps)}
 
 
 def panel(steps):
@@ -102,14 +120,18 @@ def panel(steps):
     with testing.App(AppConfig(title="bench", width=1180, height=900), compose) as app:
         app.settle()
         redraw = timed_resizes(app, 1180, 900, steps)
-    pixels = np.empty((900, 1180, 4), dtype=np.uint8)
+    with testing.App(AppConfig(title="bench", width=1180, height=900), lambda ctx, frame: None) as app:
+        app.settle()
+        empty = timed_resizes(app, 1180, 900, steps)
+    pixels = np.empty((900, 1180), dtype=np.uint32)
     fills = []
     for _ in range(max(steps, 50)):
         start = time.perf_counter()
-        pixels[:] = (51, 102, 153, 255)
+        pixels.fill(0xFF996633)
         fills.append(time.perf_counter() - start)
     fill = statistics.median(fills) * 1e3
-    return {"panel redraw": redraw, "numpy fill": fill, "panel / fill": redraw / fill}
+    return {"panel redraw": redraw, "empty": empty, "numpy fill": fill, "panel / fill": redraw / fill,
+            "(panel - empty) / fill": (redraw - empty) / fill}
 
 
 def gallery(steps):
@@ -124,7 +146,10 @@ def gallery(steps):
         redraw = timed_resizes(app, 1180, 900, max(steps // 2, 5))
         app.resize(1180, 900)
         app.settle()
-        hover = timed_steps(app, steps, lambda i: app.move(20 + (i * 37) % 1140, 100 + (i * 23) % 760))
+        def hover_step(i):
+            app.move(20 + (i * 37) % 1140, 100 + (i * 23) % 760)
+            app.step()
+        hover = timed(app, steps, hover_step)
     return {"gallery redraw": redraw, "gallery hover": hover}
 
 

@@ -185,6 +185,7 @@ int main() {
         return 1;
     }
     Renderer::Init();
+    Renderer::SetBackBufferAge(1);  // the hidden window is never swapped: it keeps every frame
     Renderer::RegisterFontSource("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 72.0f, true);
     ReportScrolling("wheel, 10,000 rows (visible declared)", 10000, true);
     ReportScrolling("wheel, 200 rows (all declared)", 200, false);

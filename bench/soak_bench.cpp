@@ -117,6 +117,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     Renderer::Init();
+    Renderer::SetBackBufferAge(1);  // the hidden window is never swapped: it keeps every frame
     if (!Renderer::RegisterFontSource(DejaVuSans, 72.0f, true)) {
         std::fprintf(stderr, "font not found: %s\n", DejaVuSans);
         return 1;

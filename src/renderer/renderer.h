@@ -1,7 +1,7 @@
 // Public interface of the OpenGL 3.3 renderer.
 //
-// The renderer is a namespace of free functions over file-level globals (GL
-// objects, uniform locations, caches). All coordinates are logical pixels,
+// The renderer is a namespace of free functions over one RendererState (GL
+// objects, uniform locations; renderer_internal.h) and file-level caches. All coordinates are logical pixels,
 // origin top-left, y down; the renderer maps them to device pixels with
 // State.dpiScaleX/Y. Every function must be called on the thread that owns the
 // current GL context. Widgets and the UI context only ever call these
