@@ -114,19 +114,32 @@ void CreateOwnStorage(CachedSurface& surface, int pixelWidth, int pixelHeight) {
     surface.textureSize[1] = pixelHeight;
 }
 
-// Makes sure the surface has storage of the wanted pixel size, in a page
-// unless `ownTexture`; new storage invalidates the content. Leaves
-// `targetFbo` bound: the framebuffer the surface is composited into (the
-// window's, or the enclosing surface's when surfaces are nested).
+// Makes sure the surface has storage of the wanted pixel size: in a page
+// unless `ownTexture` or too big for one; new storage invalidates the
+// content. A texture of the surface's own that still holds the new size (and
+// is not more than four times too big) is painted again in place rather than
+// re-specified. Leaves `targetFbo` bound: the framebuffer the surface is
+// composited into (the window's, or the enclosing surface's when surfaces
+// are nested).
 // A surface that already has its storage needs no GL call at all: on
 // software GL every texture or framebuffer switch costs tens of
 // microseconds, and this runs for every cached node in every frame.
 void PrepareSurface(CachedSurface& surface, int pixelWidth, int pixelHeight, bool ownTexture, GLuint targetFbo) {
+    const bool own = ownTexture || pixelWidth > kMaxSlotSide || pixelHeight > kMaxSlotSide;
+    const bool hasOwn = surface.texture != 0 && surface.slot.page < 0;
     const bool ready = surface.texture != 0 && pixelWidth == surface.pixelWidth &&
-                       pixelHeight == surface.pixelHeight && ownTexture == (surface.slot.page < 0);
+                       pixelHeight == surface.pixelHeight && own == hasOwn;
     if (ready) return;
+    const long long texels = static_cast<long long>(surface.textureSize[0]) * surface.textureSize[1];
+    if (own && hasOwn && pixelWidth <= surface.textureSize[0] && pixelHeight <= surface.textureSize[1] &&
+        4LL * pixelWidth * pixelHeight >= texels) {
+        surface.pixelWidth = pixelWidth;
+        surface.pixelHeight = pixelHeight;
+        surface.valid = false;
+        return;
+    }
     FreeSurfaceStorage(surface);
-    if (!ownTexture && AllocateSurfaceSlot(pixelWidth, pixelHeight, surface.slot)) {
+    if (!own && AllocateSurfaceSlot(pixelWidth, pixelHeight, surface.slot)) {
         SurfacePageOf(surface.slot, surface.texture, surface.fbo, surface.textureSize[0]);
         surface.textureSize[1] = surface.textureSize[0];
     } else {

@@ -708,6 +708,45 @@ TEST_F(RendererPixels, FlatInteriorAndShadowReachMatchTheGeneralShader) {
     }
 }
 
+// A surface too big for a page keeps its own texture from frame to frame; a
+// smaller size that still fits is painted in place, with the picture a new
+// texture of that size gives.
+TEST_F(RendererPixels, BigSurfaceKeepsItsTextureAndIsRepaintedInPlace) {
+    State.screenWidth = 800;
+    State.screenHeight = 600;
+    int paints = 0;
+    const auto panel = [&](float width) {
+        return [&paints, width] {
+            ++paints;
+            Renderer::DrawRect(10, 10, width, 200, Solid(Color{0.9f, 0.4f, 0.1f, 0.8f}, 12));
+        };
+    };
+    StartFrame();
+    Renderer::DrawCachedSurface("big", {10, 10, 300, 200}, false, panel(300));
+    ASSERT_EQ(CachedSurfaces["big"].slot.page, -1) << "too big for a page";
+    ASSERT_EQ(paints, 1);
+
+    Testing::GlCallCounter calls;
+    StartFrame();
+    Renderer::DrawCachedSurface("big", {10, 10, 300, 200}, false, panel(300));
+    EXPECT_EQ(paints, 1) << "unchanged: composited";
+    EXPECT_EQ(calls.texImages, 0);
+
+    StartFrame();
+    Renderer::DrawCachedSurface("big", {10, 10, 280, 200}, false, panel(280));
+    EXPECT_EQ(paints, 2) << "resized: painted again";
+    EXPECT_EQ(calls.texImages, 0) << "in the texture it has";
+    const Image inPlace = ReadWindow();
+
+    Renderer::ReleaseCachedSurface("big");
+    StartFrame();
+    Renderer::DrawCachedSurface("big", {10, 10, 280, 200}, false, panel(280));
+    EXPECT_PIXELS_WITHIN(SameAs(ReadWindow(), inPlace), 0.0);
+    Renderer::ReleaseCachedSurface("big");
+    State.screenWidth = kW;
+    State.screenHeight = kH;
+}
+
 TEST_F(RendererPixels, SurfaceRunsCompositeInBatchesWithTheSamePixels) {
     constexpr int kSurfaces = 40;
     std::vector<std::string> keys;

@@ -1,5 +1,5 @@
-// Counts the GL calls the renderer makes: draw calls, texture binds, changes
-// of the framebuffer drawn into, pixel read-backs, the offscreen framebuffers
+// Counts the GL calls the renderer makes: draw calls, texture binds, textures
+// (re)specified, changes of the framebuffer drawn into, pixel read-backs, the offscreen framebuffers
 // cleared (a cached surface is cleared when it is painted) and those copied to
 // another by a blit (the window's picture). libepoxy calls GL through global function pointers, so the
 // counter points them at wrappers while it lives and restores them after.
@@ -27,6 +27,8 @@ public:
         glBlitFramebuffer(0, 0, 0, 0, 0, 0, 0, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         unsigned char pixel[4];
         glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        glTexImage2D(GL_PROXY_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        realTexImage2D_ = epoxy_glTexImage2D;
         Self() = this;
         bound_ = readBound_ = static_cast<GLuint>(framebuffer);
         realDrawArrays_ = epoxy_glDrawArrays;
@@ -37,6 +39,7 @@ public:
         realReadPixels_ = epoxy_glReadPixels;
         epoxy_glBlitFramebuffer = &Blit;
         epoxy_glReadPixels = &ReadPixels;
+        epoxy_glTexImage2D = &TexImage2D;
         epoxy_glDrawArrays = &DrawArrays;
         epoxy_glBindTexture = &BindTexture;
         epoxy_glBindFramebuffer = &BindFramebuffer;
@@ -49,6 +52,7 @@ public:
         epoxy_glClear = realClear_;
         epoxy_glBlitFramebuffer = realBlit_;
         epoxy_glReadPixels = realReadPixels_;
+        epoxy_glTexImage2D = realTexImage2D_;
         Self() = nullptr;
     }
     GlCallCounter(const GlCallCounter&) = delete;
@@ -59,6 +63,7 @@ public:
         textureBinds = 0;
         framebufferSwitches = 0;
         readPixels = 0;
+        texImages = 0;
         clearedFramebuffers.clear();
         blitSources.clear();
     }
@@ -75,6 +80,7 @@ public:
     int textureBinds = 0;
     int framebufferSwitches = 0;  // binds that changed the framebuffer drawn into
     int readPixels = 0;
+    int texImages = 0;  // glTexImage2D: storage (re)specified
     std::set<GLuint> clearedFramebuffers;  // other than the default one
     std::set<GLuint> blitSources;
 
@@ -116,6 +122,12 @@ private:
         Self()->realReadPixels_(x, y, width, height, format, type, pixels);
     }
 
+    static void GLAPIENTRY TexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
+                                      GLint border, GLenum format, GLenum type, const void* pixels) {
+        ++Self()->texImages;
+        Self()->realTexImage2D_(target, level, internalFormat, width, height, border, format, type, pixels);
+    }
+
     GLuint bound_ = 0, readBound_ = 0;
     PFNGLDRAWARRAYSPROC realDrawArrays_ = nullptr;
     PFNGLBINDTEXTUREPROC realBindTexture_ = nullptr;
@@ -123,6 +135,7 @@ private:
     PFNGLCLEARPROC realClear_ = nullptr;
     PFNGLBLITFRAMEBUFFERPROC realBlit_ = nullptr;
     PFNGLREADPIXELSPROC realReadPixels_ = nullptr;
+    PFNGLTEXIMAGE2DPROC realTexImage2D_ = nullptr;
 };
 
 }  // namespace KAVRYN::Testing
