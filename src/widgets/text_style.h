@@ -1,0 +1,29 @@
+// Text properties shared by the widgets that show text: the font family and
+// weight, and how a label places its lines in its box.
+#pragma once
+
+#include "renderer/text_families.h"
+
+namespace KAVRYN {
+
+// A registered family's number (Renderer::FindFontFamily); Default is the
+// default fonts.
+enum class FontFamilyRef : int { Default = DefaultFontFamily };
+enum class FontWeight { Regular, Bold };
+enum class TextAlign { Left, Center, Right };
+enum class TextVAlign { Top, Center, Bottom };
+
+inline TextFont MakeTextFont(FontFamilyRef family, FontWeight weight) {
+    return TextFont{static_cast<int>(family), weight == FontWeight::Bold};
+}
+
+// Share of the free room left of a line (0 left, 0.5 centred, 1 right), and
+// above the lines (0 top, 0.5 centred, 1 bottom).
+inline float AlignShare(TextAlign align) {
+    return align == TextAlign::Left ? 0.0f : align == TextAlign::Center ? 0.5f : 1.0f;
+}
+inline float AlignShare(TextVAlign align) {
+    return align == TextVAlign::Top ? 0.0f : align == TextVAlign::Center ? 0.5f : 1.0f;
+}
+
+}  // namespace KAVRYN
