@@ -298,12 +298,12 @@ FontWeight parse_font_weight(py::handle value, const char* key) {
 
 TextAlign Convert<TextAlign>::From(py::handle value, const char* key) {
     static constexpr const char* kNames[] = {"left", "center", "right"};
-    return static_cast<TextAlign>(ParseChoice(value, key, kNames));
+    return static_cast<TextAlign>(ParseChoice(value, key, kNames) + 1);  // after Unset
 }
 
 TextVAlign Convert<TextVAlign>::From(py::handle value, const char* key) {
     static constexpr const char* kNames[] = {"top", "center", "bottom"};
-    return static_cast<TextVAlign>(ParseChoice(value, key, kNames));
+    return static_cast<TextVAlign>(ParseChoice(value, key, kNames) + 1);
 }
 
 }  // namespace KAVRYN

@@ -41,7 +41,7 @@ void LabelNode::resetDefaults() {
 }
 
 bool LabelNode::isTextBlock() const {
-    return wrap || maxLines > 0 || align != TextAlign::Left || valign != TextVAlign::Top;
+    return wrap || maxLines > 0 || align != TextAlign::Unset || valign != TextVAlign::Unset;
 }
 
 float LabelNode::lineHeight() const { return kLineHeightFactor * fontSize; }

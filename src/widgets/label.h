@@ -30,8 +30,8 @@ namespace KAVRYN {
     P(color, "color", ColorOverride, ) \
     P(font, "font", FontFamilyRef, FontFamilyRef::Default) \
     P(weight, "weight", FontWeight, FontWeight::Regular) \
-    P(align, "align", TextAlign, TextAlign::Left) \
-    P(valign, "valign", TextVAlign, TextVAlign::Top) \
+    P(align, "align", TextAlign, TextAlign::Unset) \
+    P(valign, "valign", TextVAlign, TextVAlign::Unset) \
     P(wrap, "wrap", bool, false) \
     P(maxLines, "max_lines", int, 0) \
     P(selectable, "selectable", bool, false)
@@ -90,8 +90,8 @@ private:
         std::string text;
         float fontSize = 0, boxWidth = 0, boxHeight = 0;
         int face = 0, maxLines = 0;
-        TextAlign align = TextAlign::Left;
-        TextVAlign valign = TextVAlign::Top;
+        TextAlign align = TextAlign::Unset;
+        TextVAlign valign = TextVAlign::Unset;
         bool wrap = false, block = false, valid = false;
         // What was made.
         std::vector<PlacedLine> lines;

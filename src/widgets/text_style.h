@@ -10,8 +10,9 @@ namespace KAVRYN {
 // default fonts.
 enum class FontFamilyRef : int { Default = DefaultFontFamily };
 enum class FontWeight { Regular, Bold };
-enum class TextAlign { Left, Center, Right };
-enum class TextVAlign { Top, Center, Bottom };
+// Unset: not declared (a plain label); otherwise as named.
+enum class TextAlign { Unset, Left, Center, Right };
+enum class TextVAlign { Unset, Top, Center, Bottom };
 
 inline TextFont MakeTextFont(FontFamilyRef family, FontWeight weight) {
     return TextFont{static_cast<int>(family), weight == FontWeight::Bold};
@@ -20,10 +21,10 @@ inline TextFont MakeTextFont(FontFamilyRef family, FontWeight weight) {
 // Share of the free room left of a line (0 left, 0.5 centred, 1 right), and
 // above the lines (0 top, 0.5 centred, 1 bottom).
 inline float AlignShare(TextAlign align) {
-    return align == TextAlign::Left ? 0.0f : align == TextAlign::Center ? 0.5f : 1.0f;
+    return align == TextAlign::Center ? 0.5f : align == TextAlign::Right ? 1.0f : 0.0f;
 }
 inline float AlignShare(TextVAlign align) {
-    return align == TextVAlign::Top ? 0.0f : align == TextVAlign::Center ? 0.5f : 1.0f;
+    return align == TextVAlign::Center ? 0.5f : align == TextVAlign::Bottom ? 1.0f : 0.0f;
 }
 
 }  // namespace KAVRYN
