@@ -56,6 +56,8 @@ public:
     RectFrame layoutBounds() const override;
     bool usesCachedSurface() const override { return true; }
     const char* typeName() const override { return TypeName; }
+    // A drag follows the pointer wherever it goes, off the label too.
+    bool wantsContinuousUpdate() const override { return dragging_; }
     void update() override;
     void draw() override;
     void resetDefaults() override;
