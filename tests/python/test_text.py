@@ -77,6 +77,27 @@ def test_monospace_is_there_without_registration_and_bold_shows_heavier():
         assert ink(140) > ink(60) * 1.15
 
 
+def test_a_wrapped_label_in_a_column_takes_the_height_of_its_lines():
+    words = "wrapped text takes as many lines as it needs inside the column"
+
+    def compose(ctx, frame):
+        def content():
+            ctx.label("para", text=words, wrap=True, size=(150, 0), font_size=16)
+            ctx.label("after", text="next", align="left")
+        ctx.column(content, position=(10, 10), size=(300, 220))
+
+    with testing.App(AppConfig(width=320, height=240), compose) as app:
+        app.settle()
+        para, after = app.frame_of("para"), app.frame_of("after")
+        assert para.width == pytest.approx(150)
+        assert para.height > 3 * 16  # several lines
+        assert after.y >= para.y + para.height  # below the paragraph, not over it
+        shot = app.screenshot()
+        right_of_width = [shot.pixel(x, y)[:3] for x in range(int(para.x + 152), 300)
+                          for y in range(int(para.y), int(para.y + para.height))]
+        assert len(set(right_of_width)) == 1  # nothing drawn beyond the width
+
+
 SELECTABLE = "错误: 文件 cafe\u0301 /tmp/x"
 
 
