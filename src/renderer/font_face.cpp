@@ -23,6 +23,14 @@ namespace {
 // difference between the regular and bold cuts of common text families.
 constexpr FT_Pos kEmboldenEmFraction = 24;
 
+// FreeType allows one library across threads when faces are created and
+// destroyed one at a time; faces may be opened on a Python thread (font
+// registration) while the GL thread opens or drops others.
+std::mutex& FaceLifetimeMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 FT_Library SharedLibrary() {
     static FT_Library library = nullptr;
     static std::once_flag once;
@@ -71,7 +79,9 @@ struct FontFace::Impl {
     FT_Face face = nullptr;
     double unitsPerPixelHeight = 1.0;
     ~Impl() {
-        if (face) FT_Done_Face(face);
+        if (!face) return;
+        const std::lock_guard<std::mutex> lock(FaceLifetimeMutex());
+        FT_Done_Face(face);
     }
 
     // Loads the glyph's unscaled outline into the face's slot; `embolden`
@@ -148,7 +158,11 @@ std::unique_ptr<FontFace> FontFace::Open(const std::string& path, std::string& e
     }
     // FreeType maps the file rather than reading it piecewise.
     FT_Face face = nullptr;
-    const FT_Error opened = FT_New_Face(library, path.c_str(), 0, &face);
+    FT_Error opened = 0;
+    {
+        const std::lock_guard<std::mutex> lock(FaceLifetimeMutex());
+        opened = FT_New_Face(library, path.c_str(), 0, &face);
+    }
     auto impl = CheckedFace(opened, face, error);
     return impl ? std::unique_ptr<FontFace>(new FontFace(std::move(impl))) : nullptr;
 }
@@ -160,7 +174,11 @@ std::unique_ptr<FontFace> FontFace::OpenMemory(const unsigned char* data, std::s
         return nullptr;
     }
     FT_Face face = nullptr;
-    const FT_Error opened = FT_New_Memory_Face(library, data, static_cast<FT_Long>(size), 0, &face);
+    FT_Error opened = 0;
+    {
+        const std::lock_guard<std::mutex> lock(FaceLifetimeMutex());
+        opened = FT_New_Memory_Face(library, data, static_cast<FT_Long>(size), 0, &face);
+    }
     auto impl = CheckedFace(opened, face, error);
     return impl ? std::unique_ptr<FontFace>(new FontFace(std::move(impl))) : nullptr;
 }
