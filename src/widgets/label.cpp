@@ -33,7 +33,10 @@ bool FrameContains(const RectFrame& frame, float x, float y) {
 
 }  // namespace
 
-LabelNode::LabelNode(std::string id) : UINode(std::move(id)) {}
+LabelNode::LabelNode(std::string id)
+    : UINode(std::move(id)), measure_([this](const std::string& character, float scale) {
+          return Renderer::MeasureTextWidth(character, scale, textFont());
+      }) {}
 
 void LabelNode::resetDefaults() {
     primitive = UIPrimitive{};
@@ -46,11 +49,12 @@ bool LabelNode::isTextBlock() const {
 
 float LabelNode::lineHeight() const { return kLineHeightFactor * fontSize; }
 
-float LabelNode::widthOf(int begin, int end) const {
-    if (end <= begin) return 0.0f;
-    return Renderer::MeasureTextWidth(text.substr(static_cast<std::size_t>(begin), end - begin), FontScale(fontSize),
-                                      textFont());
+TextEdit::TextMeasure& LabelNode::syncedMeasure() const {
+    measure_.sync(text, FontScale(fontSize), FontKey(textFont()));
+    return measure_;
 }
+
+float LabelNode::widthOf(int begin, int end) const { return end > begin ? syncedMeasure().width(begin, end) : 0.0f; }
 
 bool LabelNode::layoutCurrent() const {
     const Layout& l = layout_;
@@ -76,12 +80,8 @@ void LabelNode::layOut() const {
     options.wrap = wrap;
     options.maxLines = maxLines;
     options.ellipsisWidth = Renderer::MeasureTextWidth(EllipsisFor(scale, face), scale, face);
-    const auto charWidth = [this](const std::string& s, int b, int e) {
-        return Renderer::MeasureTextWidth(s.substr(static_cast<std::size_t>(b), e - b), FontScale(fontSize),
-                                          textFont());
-    };
     float natural = 0.0f;
-    for (const TextLines::Line& line : TextLines::BreakLines(text, options, charWidth)) {
+    for (const TextLines::Line& line : TextLines::BreakLines(text, options, syncedMeasure().charWidthFn())) {
         const float width = line.width + (line.ellipsis ? options.ellipsisWidth : 0.0f);
         natural = std::max(natural, width);
         l.lines.push_back({line.begin, line.end, line.ellipsis, 0.0f, 0.0f, width});
@@ -162,11 +162,7 @@ int LabelNode::offsetAt(float x, float y) const {
     std::size_t row = 0;
     while (row + 1 < placed.size() && oy + placed[row + 1].baseline - kBaselineFactor * fontSize <= y) ++row;
     const PlacedLine& line = placed[row];
-    const auto charWidth = [this](const std::string& s, int b, int e) {
-        return Renderer::MeasureTextWidth(s.substr(static_cast<std::size_t>(b), e - b), FontScale(fontSize),
-                                          textFont());
-    };
-    const int offset = TextEdit::OffsetAtX(text, line.begin, line.end, x - (ox + line.x), charWidth);
+    const int offset = syncedMeasure().offsetAtX(line.begin, line.end, x - (ox + line.x));
     return TextLines::SnapToCluster(text, offset);
 }
 

@@ -99,6 +99,8 @@ private:
         std::vector<PlacedLine> lines;
         float width = 0, height = 0;  // of a text block's box
     };
+    // The input box's per-character measure, brought up to date with the text.
+    TextEdit::TextMeasure& syncedMeasure() const;
     void layOut() const;
     bool layoutCurrent() const;
     float lineHeight() const;
@@ -111,6 +113,7 @@ private:
     void drawSelection(float originX, float originY) const;
 
     mutable Layout layout_;
+    mutable TextEdit::TextMeasure measure_;
     int selectionAnchor_ = 0, selectionHead_ = 0;
     std::string selectionSource_;  // the text the selection was made in
     bool holdsSelection_ = false;  // takes the shortcuts until a press elsewhere
