@@ -150,3 +150,29 @@ def test_a_selected_label_copies_exactly_what_was_selected():
         app.click(100, 138)
         app.press("ctrl+c")
         assert app.clipboard == "other"
+
+
+def test_an_input_in_a_named_font_places_the_caret_by_that_fonts_advances():
+    typed = []
+
+    def compose(ctx, frame):
+        def content():
+            ctx.label("probe", text="iiiiii", font="monospace", font_size=20, align="left")
+        ctx.row(content, position=(10, 10), size=(300, 36))
+        ctx.input("box", text="iiiiWWWW", font="monospace", font_size=20, position=(10, 80), size=(400, 36),
+                  on_change=typed.append)
+
+    def caret_after_click(x):
+        app.click(x, box.y + box.height / 2)
+        app.step(0.5)  # no double click
+        app.type("|")
+        return typed[-1].index("|")
+
+    with testing.App(AppConfig(width=480, height=160), compose) as app:
+        app.settle()
+        step = app.frame_of("probe").width / 6
+        box = app.frame_of("box")
+        # Four advances further is four characters further, over narrow and wide letters alike.
+        for start in (24, 33, 41):
+            first = caret_after_click(box.x + start)
+            assert caret_after_click(box.x + start + 4 * step) == first + 4, (start, typed[-2:])
