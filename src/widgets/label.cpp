@@ -1,6 +1,7 @@
 #include "widgets/label.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "input/platform_services.h"
 #include "input/state.h"
