@@ -11,8 +11,6 @@
 
 namespace KAVRYN {
 
-bool operator==(const TextFont& a, const TextFont& b) { return a.family == b.family && a.bold == b.bold; }
-
 namespace {
 
 struct FamilyFile {

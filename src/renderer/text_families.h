@@ -22,7 +22,6 @@ struct TextFont {
     bool bold = false;
 };
 constexpr int DefaultFontFamily = 0;
-bool operator==(const TextFont& a, const TextFont& b);
 // One number per face: 0 for the default fonts' regular weight.
 inline int FontKey(const TextFont& font) { return font.family * 2 + (font.bold ? 1 : 0); }
 
