@@ -50,6 +50,29 @@ def test_an_unknown_font_name_is_a_value_error_naming_it(method):
             pass
 
 
+@pytest.mark.parametrize(
+    "keywords, error, message",
+    [
+        ({"align": "middle"}, ValueError, "align: expected one of 'left', 'center', 'right', got 'middle'"),
+        ({"valign": "left"}, ValueError, "valign: expected one of 'top', 'center', 'bottom', got 'left'"),
+        ({"weight": 700}, RuntimeError, "weight: expected a str"),
+        ({"max_lines": "2"}, RuntimeError, "max_lines: expected"),
+        ({"font": None, "align": None, "wrap": None}, None, None),  # None: not given
+    ],
+)
+def test_text_keywords_refuse_values_they_cannot_mean(keywords, error, message):
+    def compose(ctx, frame):
+        ctx.label("x", text="hi", **keywords)
+
+    if error is None:
+        with testing.App(AppConfig(width=200, height=100), compose):
+            return
+    with pytest.raises(error) as raised:
+        with testing.App(AppConfig(width=200, height=100), compose):
+            pass
+    assert message in str(raised.value)
+
+
 def test_monospace_is_there_without_registration_and_bold_shows_heavier():
     def compose(ctx, frame):
         kav.use_dark_theme((0, 0, 0))

@@ -65,7 +65,9 @@ TEST(TextLinesBreak, LinesBreakWhereTheScriptAllows) {
 // Whatever the width, each line fits (or holds one cluster) and the lines
 // hold every character that is not a blank at a break, in order.
 TEST(TextLinesBreak, NoLineOverflowsAndNoCharacterIsLost) {
-    const std::string text = "The quick 褐色 fox jumps over 懒惰的狗 and e\xCC\x81l\xC3\xA8ve  keeps   going,supercalifragilistic";
+    // Invalid bytes (a stray continuation, a truncated sequence) are characters of their own.
+    const std::string text =
+        "The quick 褐色 fox jumps over 懒惰的狗 and e\xCC\x81l\xC3\xA8ve  keeps \x80\xE4\xB8 going,supercalifragilistic";
     for (float width = 5; width <= 400; width += 7) {
         BreakOptions options;
         options.maxWidth = width;
