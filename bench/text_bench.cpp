@@ -17,6 +17,7 @@
 #include "renderer/text_internal.h"
 #include "renderer/utf8.h"
 #include "support/gl_context.h"
+#include "widgets/label.h"
 
 using namespace KAVRYN;
 using Clock = std::chrono::steady_clock;
@@ -150,6 +151,48 @@ void BenchGlyphLoading(const char* what, const char* font, float pixelHeight, bo
         seconds += SecondsSince(start);
     }
     Report(what, seconds, loaded, "glyph");
+}
+
+// Measuring in a named family and in a thickened weight (cache misses: the
+// glyph lookup goes through the face's key), and a label laying out a long
+// paragraph as a wrapped text block.
+void BenchFamiliesAndBlocks(int scaleFactor) {
+    const FontRegistrationResult added =
+        Renderer::RegisterFontFamily("bench-mono", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", false);
+    if (added.outcome != FontRegistration::Added && added.outcome != FontRegistration::Unchanged) {
+        std::printf("no DejaVu Sans Mono: %s\n", added.message.c_str());
+        return;
+    }
+    const std::vector<std::string> labels = DistinctLabels(2000);
+    volatile float sink = 0;
+    for (const TextFont font : {TextFont{Renderer::FindFontFamily("bench-mono"), false}, TextFont{0, true}}) {
+        for (const std::string& label : labels) Renderer::MeasureTextWidth(label, 1.0f, font);  // load glyphs
+        const int rounds = 20 * scaleFactor;
+        long count = 0;
+        const auto start = Clock::now();
+        for (int r = 0; r < rounds; ++r) {
+            TextWidthCache.clear();
+            for (const std::string& label : labels) sink = sink + Renderer::MeasureTextWidth(label, 1.0f, font);
+            count += static_cast<long>(labels.size());
+        }
+        Report(font.bold ? "MeasureTextWidth, cache miss, default fonts thickened"
+                         : "MeasureTextWidth, cache miss, named family",
+               SecondsSince(start), count, "call");
+    }
+
+    std::string paragraph;
+    while (paragraph.size() < 2000) paragraph += "Wrapped labels break at spaces and 在中文字符之间 too. ";
+    LabelNode label("bench-block");
+    const int layouts = 200 * scaleFactor;
+    const auto start = Clock::now();
+    for (int i = 0; i < layouts; ++i) {
+        label.resetDefaults();
+        // Alternating widths: every layout is a new one.
+        LabelNode::Builder(nullptr, label).text(paragraph).fontSize(16).wrap(true).size(300.0f + (i % 2), 0.0f);
+        sink = sink + static_cast<float>(label.lines().size());
+    }
+    Report("label text block, 2,000-char paragraph wrapped at 300 px", SecondsSince(start), layouts, "layout");
+    (void)sink;
 }
 
 // ---------------------------------------------------------------------------
@@ -430,6 +473,7 @@ int main(int argc, char** argv) {
     RegisterBenchFonts();
     BenchMeasure(scaleFactor);
     BenchCachedLookup(scaleFactor);
+    BenchFamiliesAndBlocks(scaleFactor);
 
     std::printf("\n");
     BenchDraw("DrawTextStr, 40-char Latin line (SDF, 18 px)", Line40(), 0.0f, scaleFactor);

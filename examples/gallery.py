@@ -126,7 +126,7 @@ class Gallery:
         card_w = (width - gap * (cols - 1)) / cols
         card_h = (area_h - gap * (rows - 1)) / rows
         cards = [("Buttons", self.buttons), ("Slider and progress", self.values), ("Checkboxes and switches", self.toggles_card),
-                 ("Segmented control", self.segments), ("Text input", self.inputs), ("Panels and labels", self.panels),
+                 ("Segmented control", self.segments), ("Text input", self.inputs), ("Typography", self.typography),
                  ("Scroll area", self.scrolling), ("10,000 rows", self.long_list), ("Images", self.images)]
         for i, (title, body) in enumerate(cards):
             x = margin + (i % cols) * (card_w + gap)
@@ -207,19 +207,22 @@ class Gallery:
         ctx.input("i_notes", text=self.notes, multiline=True, font_size=16, on_change=self.set_notes,
                   size=(inner, 84))
 
-    def panels(self, ctx, key, inner):
+    def typography(self, ctx, key, inner):
         p = self.p
 
         def swatches():
-            ctx.panel("p_fill", size=(56, 56), rounding=12, background=p["primary"])
-            ctx.panel("p_border", size=(56, 56), rounding=12, border=(2, p["primary"]))
-            ctx.panel("p_shadow", size=(56, 56), rounding=28, shadow=(16, 5, (0, 0, 0, 0.45)))
-            ctx.panel("p_faded", size=(56, 56), rounding=6, background=p["primary"], opacity=0.4)
-        ctx.row(swatches, size=(inner, 62), gap=14, align_items=CrossAxisAlignment.Center)
-        ctx.label("p_big", text="Labels at any size", font_size=24)
-        ctx.label("p_cjk", text="你好，世界 · 中文标签", font_size=18)
-        ctx.label("p_colour", text="A label in the primary colour", font_size=15, color=p["primary"])
-
+            ctx.panel("p_fill", size=(28, 28), rounding=8, background=p["primary"])
+            ctx.panel("p_border", size=(28, 28), rounding=8, border=(2, p["primary"]))
+            ctx.panel("p_faded", size=(28, 28), rounding=14, background=p["primary"], opacity=0.4)
+            ctx.label("p_bold", text="Bold heading", font_size=22, weight="bold", margin=(10, 0, 0, 0))
+        ctx.row(swatches, size=(inner, 34), gap=8, align_items=CrossAxisAlignment.Center)
+        ctx.label("p_mono", text="monospace: 0x1F  ok  [12:04:31]", font="monospace", font_size=15,
+                  color=p["primary"])
+        ctx.label("p_wrapped", text="A centred paragraph wraps inside its width, 中文也在字之间换行, "
+                  "and stops after two lines with an ellipsis where the text goes on and on.", font_size=14, color=p["muted"],
+                  wrap=True, max_lines=2, align="center", size=(inner, 0))
+        ctx.label("p_select", text="Select me, then Ctrl+C: /var/log/kav-ryn.log", font_size=15,
+                  selectable=True)
 
     def scrolling(self, ctx, key, inner):
         p = self.p

@@ -14,6 +14,8 @@ void bind_core(pybind11::module_& m);
 void bind_app(pybind11::module_& m);
 // call_soon_threadsafe, call_later (and TimerHandle), stop_app.
 void bind_loop(pybind11::module_& m);
+// register_font.
+void bind_fonts(pybind11::module_& m);
 // The UIContext class (holding a ContextHandle) with row and column; returns
 // the class so the component methods can be added to it.
 pybind11::class_<ContextHandle> bind_context(pybind11::module_& m);

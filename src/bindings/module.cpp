@@ -16,6 +16,7 @@ PYBIND11_MODULE(_reziz, m) {
     KAVRYN::bind_core(m);
     KAVRYN::bind_app(m);
     KAVRYN::bind_loop(m);
+    KAVRYN::bind_fonts(m);
     py::class_<KAVRYN::ContextHandle> context = KAVRYN::bind_context(m);
     KAVRYN::bind_components(m, context);
     KAVRYN::bind_scroll_image(context);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "renderer/text_families.h"
+
 namespace py = pybind11;
 
 namespace KAVRYN {
@@ -262,6 +264,46 @@ void CommonValues::convert(int index, py::handle value) {
         case Blur: blur_ = parse_float(value, key); break;
     }
     given_ |= 1u << index;
+}
+
+// ---- text options by name ----
+
+namespace {
+
+// The index of `value` among `names`; ValueError listing them otherwise.
+template <std::size_t N>
+int ParseChoice(py::handle value, const char* key, const char* const (&names)[N]) {
+    const std::string given = parse_string(value, key);
+    std::string choices;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (given == names[i]) return static_cast<int>(i);
+        choices += (i ? ", '" : "'") + std::string(names[i]) + "'";
+    }
+    throw py::value_error(std::string(key) + ": expected one of " + choices + ", got '" + given + "'");
+}
+
+}  // namespace
+
+FontFamilyRef parse_font_family(py::handle value, const char* key) {
+    const std::string name = parse_string(value, key);
+    const int family = Renderer::FindFontFamily(name);
+    if (family < 0) throw py::value_error(std::string(key) + ": no font registered as '" + name + "'");
+    return static_cast<FontFamilyRef>(family);
+}
+
+FontWeight parse_font_weight(py::handle value, const char* key) {
+    static constexpr const char* kNames[] = {"regular", "bold"};
+    return static_cast<FontWeight>(ParseChoice(value, key, kNames));
+}
+
+TextAlign Convert<TextAlign>::From(py::handle value, const char* key) {
+    static constexpr const char* kNames[] = {"left", "center", "right"};
+    return static_cast<TextAlign>(ParseChoice(value, key, kNames) + 1);  // after Unset
+}
+
+TextVAlign Convert<TextVAlign>::From(py::handle value, const char* key) {
+    static constexpr const char* kNames[] = {"top", "center", "bottom"};
+    return static_cast<TextVAlign>(ParseChoice(value, key, kNames) + 1);
 }
 
 }  // namespace KAVRYN

@@ -24,6 +24,7 @@
 #include "style/types.h"
 #include "widgets/button_style.h"
 #include "widgets/properties.h"
+#include "widgets/text_style.h"
 
 namespace KAVRYN {
 
@@ -162,6 +163,33 @@ template <>
 struct Convert<ButtonStyle> : ConvertEnum<ButtonStyle> {
     static constexpr const char* TypeText = "ButtonStyle";
     static constexpr const char* Expected = "a ButtonStyle";
+};
+
+// Text options given by name: a registered font family ("font: no font
+// registered as 'x'" otherwise), a weight ("regular", "bold"), a horizontal
+// ("left", "center", "right") or vertical ("top", "center", "bottom")
+// alignment. A name outside the list raises ValueError naming the choices.
+FontFamilyRef parse_font_family(pybind11::handle value, const char* key);
+FontWeight parse_font_weight(pybind11::handle value, const char* key);
+template <>
+struct Convert<FontFamilyRef> {
+    static constexpr const char* TypeText = "str";
+    static FontFamilyRef From(pybind11::handle value, const char* key) { return parse_font_family(value, key); }
+};
+template <>
+struct Convert<FontWeight> {
+    static constexpr const char* TypeText = "FontWeight";
+    static FontWeight From(pybind11::handle value, const char* key) { return parse_font_weight(value, key); }
+};
+template <>
+struct Convert<TextAlign> {
+    static constexpr const char* TypeText = "TextAlign";
+    static TextAlign From(pybind11::handle value, const char* key);
+};
+template <>
+struct Convert<TextVAlign> {
+    static constexpr const char* TypeText = "TextVAlign";
+    static TextVAlign From(pybind11::handle value, const char* key);
 };
 
 // Callbacks: the adapter of callbacks.h that matches the widget's signature.

@@ -145,7 +145,9 @@ void UIContext::resolveLayout(LayoutState& state, const RectFrame& frame) {
 float UIContext::preferredMainSize(const LayoutItem& item, FlexDirection direction) const {
     const bool row = IsRow(direction);
     const bool hasMain = row ? item.info.hasWidth : item.info.hasHeight;
-    if (hasMain || item.layout) return std::max(row ? item.info.width : item.info.height, 0.0f);
+    const float declaredMain = row ? item.info.width : item.info.height;
+    // A node's side declared as 0 takes its natural size (a label fitting its text).
+    if (item.layout || (hasMain && (declaredMain > 0.0f || !item.node))) return std::max(declaredMain, 0.0f);
     if (!item.node) return 0.0f;
     const float declared = row ? item.node->primitive.width : item.node->primitive.height;
     if (declared > 0.0f) return declared;
@@ -162,7 +164,8 @@ float UIContext::resolveMainSize(const LayoutItem& item, FlexDirection direction
 float UIContext::resolveCrossSize(const LayoutItem& item, FlexDirection direction, float crossSlot) const {
     const bool row = IsRow(direction);
     const bool hasCross = row ? item.info.hasHeight : item.info.hasWidth;
-    if (hasCross) return std::max(row ? item.info.height : item.info.width, 0.0f);
+    const float declaredCross = row ? item.info.height : item.info.width;
+    if (hasCross && (declaredCross > 0.0f || !item.node)) return std::max(declaredCross, 0.0f);
     if (item.layout || !item.node || !row) return std::max(crossSlot, 0.0f);
 
     const float declared = item.node->primitive.height;

@@ -52,6 +52,10 @@ void RegisterDefaultFonts(const FontRegistrar& registerFont) {
     RegisterIfNamed(registerFont, ExtraScriptFont(), kTextFontSize, true);
 }
 
-void RegisterDefaultFonts() { RegisterDefaultFonts(Renderer::RegisterFontSource); }
+void RegisterDefaultFonts() {
+    RegisterDefaultFonts(Renderer::RegisterFontSource);
+    Renderer::RegisterDefaultFontFamilyFile(MonospaceFamilyName, SystemFontPath(SystemFont::Monospace), false);
+    Renderer::RegisterDefaultFontFamilyFile(MonospaceFamilyName, SystemFontPath(SystemFont::MonospaceBold), true);
+}
 
 }  // namespace KAVRYN

@@ -12,7 +12,8 @@ using FontRegistrar = std::function<bool(const std::string& path, float pixelHei
 
 // Registers the default fonts through `registerFont`.
 void RegisterDefaultFonts(const FontRegistrar& registerFont);
-// Registers the default fonts with the renderer (needs an initialised renderer).
+// Registers the default fonts with the renderer (needs an initialised
+// renderer), and the system's monospace files as the "monospace" family.
 void RegisterDefaultFonts();
 
 }  // namespace KAVRYN

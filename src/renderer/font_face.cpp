@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -17,6 +18,18 @@
 namespace KAVRYN {
 
 namespace {
+
+// Synthetic bold widens every stroke by this fraction of the em: about the
+// difference between the regular and bold cuts of common text families.
+constexpr FT_Pos kEmboldenEmFraction = 24;
+
+// FreeType allows one library across threads when faces are created and
+// destroyed one at a time; faces may be opened on a Python thread (font
+// registration) while the GL thread opens or drops others.
+std::mutex& FaceLifetimeMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 
 FT_Library SharedLibrary() {
     static FT_Library library = nullptr;
@@ -66,14 +79,24 @@ struct FontFace::Impl {
     FT_Face face = nullptr;
     double unitsPerPixelHeight = 1.0;
     ~Impl() {
-        if (face) FT_Done_Face(face);
+        if (!face) return;
+        const std::lock_guard<std::mutex> lock(FaceLifetimeMutex());
+        FT_Done_Face(face);
     }
 
-    // Loads the glyph's unscaled outline into the face's slot.
-    const FT_Outline* LoadOutline(unsigned glyph) const {
+    // Loads the glyph's unscaled outline into the face's slot; `embolden`
+    // grows it outwards by a share of the em on each axis. Returns the extra
+    // advance in font units through `extraAdvance`.
+    const FT_Outline* LoadOutline(unsigned glyph, bool embolden, double& extraAdvance) const {
+        extraAdvance = 0.0;
         if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return nullptr;
         const FT_GlyphSlot slot = face->glyph;
         if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points <= 0) return nullptr;
+        if (embolden) {
+            const FT_Pos strength = std::max<FT_Pos>(1, face->units_per_EM / kEmboldenEmFraction);
+            if (FT_Outline_EmboldenXY(&slot->outline, strength, strength / 2) != 0) return nullptr;
+            extraAdvance = static_cast<double>(strength);
+        }
         return &slot->outline;
     }
 
@@ -135,7 +158,11 @@ std::unique_ptr<FontFace> FontFace::Open(const std::string& path, std::string& e
     }
     // FreeType maps the file rather than reading it piecewise.
     FT_Face face = nullptr;
-    const FT_Error opened = FT_New_Face(library, path.c_str(), 0, &face);
+    FT_Error opened = 0;
+    {
+        const std::lock_guard<std::mutex> lock(FaceLifetimeMutex());
+        opened = FT_New_Face(library, path.c_str(), 0, &face);
+    }
     auto impl = CheckedFace(opened, face, error);
     return impl ? std::unique_ptr<FontFace>(new FontFace(std::move(impl))) : nullptr;
 }
@@ -147,7 +174,11 @@ std::unique_ptr<FontFace> FontFace::OpenMemory(const unsigned char* data, std::s
         return nullptr;
     }
     FT_Face face = nullptr;
-    const FT_Error opened = FT_New_Memory_Face(library, data, static_cast<FT_Long>(size), 0, &face);
+    FT_Error opened = 0;
+    {
+        const std::lock_guard<std::mutex> lock(FaceLifetimeMutex());
+        opened = FT_New_Memory_Face(library, data, static_cast<FT_Long>(size), 0, &face);
+    }
     auto impl = CheckedFace(opened, face, error);
     return impl ? std::unique_ptr<FontFace>(new FontFace(std::move(impl))) : nullptr;
 }
@@ -160,8 +191,10 @@ float FontFace::ScaleForPixelHeight(float pixelHeight) const {
 
 // Loads the glyph and lays out its image: the outline box plus `margin`
 // pixels on every side. Returns the scale, or 0 when there is nothing to draw.
-double FontFace::LayOut(unsigned glyph, float pixelHeight, int maxSide, int margin, GlyphImage& image) const {
-    const FT_Outline* outline = impl_->LoadOutline(glyph);
+double FontFace::LayOut(unsigned glyph, float pixelHeight, int maxSide, int margin, bool embolden,
+                        GlyphImage& image) const {
+    double extraAdvance = 0.0;
+    const FT_Outline* outline = impl_->LoadOutline(glyph, embolden, extraAdvance);
     const double scale = ScaleForPixelHeight(pixelHeight);
     PixelBox box;
     if (!outline || !OutlineBox(*outline, scale, maxSide, box)) return 0.0;
@@ -170,18 +203,19 @@ double FontFace::LayOut(unsigned glyph, float pixelHeight, int maxSide, int marg
     image.left = box.x0 - margin;
     image.top = box.y0 - margin;
     image.boxX0 = box.x0, image.boxY0 = box.y0, image.boxX1 = box.x1, image.boxY1 = box.y1;
-    image.advance = static_cast<float>(impl_->face->glyph->metrics.horiAdvance * scale);
+    image.advance = static_cast<float>((impl_->face->glyph->metrics.horiAdvance + extraAdvance) * scale);
     return scale;
 }
 
-bool FontFace::RenderCoverage(unsigned glyph, float pixelHeight, int maxSide, GlyphImage& image) const {
-    const double scale = LayOut(glyph, pixelHeight, maxSide, 0, image);
+bool FontFace::RenderCoverage(unsigned glyph, float pixelHeight, int maxSide, GlyphImage& image,
+                              bool embolden) const {
+    const double scale = LayOut(glyph, pixelHeight, maxSide, 0, embolden, image);
     return scale > 0 && impl_->Rasterize(scale, image.left, image.top, image.width, image.height, image.pixels);
 }
 
 bool FontFace::RenderDistanceField(unsigned glyph, float pixelHeight, int maxSide, GlyphFieldShape shape,
-                                   GlyphImage& image) const {
-    const double scale = LayOut(glyph, pixelHeight, maxSide, shape.margin, image);
+                                   GlyphImage& image, bool embolden) const {
+    const double scale = LayOut(glyph, pixelHeight, maxSide, shape.margin, embolden, image);
     std::vector<unsigned char> coverage;
     if (!(scale > 0) || !impl_->Rasterize(scale, image.left, image.top, image.width, image.height, coverage)) {
         return false;

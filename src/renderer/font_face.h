@@ -48,15 +48,18 @@ public:
 
     // Anti-aliased coverage of the glyph. False for glyphs without an
     // outline, unreadable ones, and boxes beyond `maxSide` pixels.
-    bool RenderCoverage(unsigned glyph, float pixelHeight, int maxSide, GlyphImage& image) const;
+    // `embolden` thickens the strokes (and widens the advance by as much) for
+    // a bold weight the font has no file of its own for.
+    bool RenderCoverage(unsigned glyph, float pixelHeight, int maxSide, GlyphImage& image,
+                        bool embolden = false) const;
     // Distance field of the glyph with `shape.margin` pixels around its box.
     bool RenderDistanceField(unsigned glyph, float pixelHeight, int maxSide, GlyphFieldShape shape,
-                             GlyphImage& image) const;
+                             GlyphImage& image, bool embolden = false) const;
 
     struct Impl;
 
 private:
-    double LayOut(unsigned glyph, float pixelHeight, int maxSide, int margin, GlyphImage& image) const;
+    double LayOut(unsigned glyph, float pixelHeight, int maxSide, int margin, bool embolden, GlyphImage& image) const;
     explicit FontFace(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };

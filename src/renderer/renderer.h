@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "renderer/text_families.h"
 #include "style/types.h"
 
 namespace KAVRYN {
@@ -98,11 +99,13 @@ void ReleaseCachedSurface(const std::string& key);
 void RepaintAllCachedSurfaces();
 
 // ---- text (sizes are a scale of the 24 px base size: font size / 24) ----
+// `font` picks a registered family and weight (text_families.h); by
+// default the default fonts' regular weight.
 bool RegisterFontSource(const std::string& path, float pixelHeight, bool useSdf);
 void DrawTextStr(const std::string& text, float x, float y, const Color& color, float scale, float rotation,
-                 float pivotX, float pivotY, bool hasPivot);
-float MeasureTextWidth(const std::string& text, float scale);
-RectFrame MeasureTextBounds(const std::string& text, float scale);
+                 float pivotX, float pivotY, bool hasPivot, const TextFont& font = {});
+float MeasureTextWidth(const std::string& text, float scale, const TextFont& font = {});
+RectFrame MeasureTextBounds(const std::string& text, float scale, const TextFont& font = {});
 
 }  // namespace Renderer
 }  // namespace KAVRYN

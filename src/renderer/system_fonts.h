@@ -10,6 +10,8 @@ enum class SystemFont {
     Sans,  // general-purpose sans-serif ("sans-serif")
     Cjk,   // CJK-capable sans-serif ("sans-serif:lang=zh-cn")
     Icon,  // icon font ("FontAwesome"); Windows has none
+    Monospace,      // fixed-pitch text font ("monospace")
+    MonospaceBold,  // the bold file of that same family, "" when it has none
 };
 
 // Path of the font file, or "" when none is available.

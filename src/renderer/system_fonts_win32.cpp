@@ -10,6 +10,10 @@ std::string SystemFontPath(SystemFont font) {
             return "C:/Windows/Fonts/msyh.ttc";
         case SystemFont::Icon:
             return "";
+        case SystemFont::Monospace:
+            return "C:/Windows/Fonts/consola.ttf";
+        case SystemFont::MonospaceBold:
+            return "C:/Windows/Fonts/consolab.ttf";
     }
     return "";
 }

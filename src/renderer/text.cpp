@@ -47,7 +47,7 @@ struct Rotation {
 // Default pivot: the centre of the ink box, with at least one em across and
 // a line's height down so short or empty strings still turn about a sensible point.
 Rotation MakeRotation(const std::string& text, float x, float y, float scale, float rotation, float pivotX,
-                      float pivotY, bool hasPivot) {
+                      float pivotY, bool hasPivot, const TextFont& font) {
     Rotation r;
     r.active = true;
     if (hasPivot) {
@@ -55,7 +55,7 @@ Rotation MakeRotation(const std::string& text, float x, float y, float scale, fl
         r.pivotY = pivotY;
     } else {
         const float pixelSize = TextBaseSize * scale;
-        const RectFrame b = Renderer::MeasureTextBounds(text, scale);
+        const RectFrame b = Renderer::MeasureTextBounds(text, scale, font);
         r.pivotX = x + b.x + std::fmax(pixelSize, b.width) / 2.0f;
         r.pivotY = y + b.y + std::fmax(32.0f * scale, b.height) / 2.0f;
     }
@@ -156,8 +156,9 @@ void ShutdownText() {
 namespace Renderer {
 
 void DrawTextStr(const std::string& text, float x, float y, const Color& color, float scale, float rotation,
-                 float pivotX, float pivotY, bool hasPivot) {
+                 float pivotX, float pivotY, bool hasPivot, const TextFont& font) {
     if (text.empty()) return;
+    if (font.family != DefaultFontFamily) SyncTextFonts();
     const float pixelSize = TextBaseSize * scale;
 
     Rotation turn;
@@ -166,7 +167,7 @@ void DrawTextStr(const std::string& text, float x, float y, const Color& color, 
         x = std::roundf(x);
         y = std::roundf(y);
     } else {
-        turn = MakeRotation(text, x, y, scale, rotation, pivotX, pivotY, hasPivot);
+        turn = MakeRotation(text, x, y, scale, rotation, pivotX, pivotY, hasPivot, font);
     }
 
     UseProgramIfNeeded(Gl.TextShaderProgram);
@@ -186,12 +187,15 @@ void DrawTextStr(const std::string& text, float x, float y, const Color& color, 
             penX += SpaceAdvanceFactor * pixelSize;
             continue;
         }
-        if (Characters.find(codepoint) == Characters.end()) {
+        const auto cached = Characters.find(GlyphKey(codepoint, font));
+        const Character* glyph = cached != Characters.end() ? &cached->second : nullptr;
+        if (!glyph) {
             Glyphs.flush();
-            if (!EnsureCharacterLoaded(codepoint)) continue;
+            glyph = EnsureGlyph(codepoint, font);
+            if (!glyph) continue;
             Glyphs.forgetBoundTexture();
         }
-        const Character& c = Characters.at(codepoint);
+        const Character& c = *glyph;
         Glyphs.select(c);
         const float k = GlyphPixelScale(c, pixelSize);
         Glyphs.add(c, penX, y, k, turn);

@@ -12,7 +12,7 @@
 namespace KAVRYN {
 
 std::vector<FontSource> FontSources;
-std::unordered_map<unsigned int, Character> Characters;
+std::unordered_map<std::uint64_t, Character> Characters;
 
 namespace {
 
@@ -38,10 +38,11 @@ GLuint UploadGlyphTexture(const unsigned char* image, int width, int height, boo
     return texture;
 }
 
-bool RenderGlyph(const FontSource& source, unsigned glyph, GlyphImage& image) {
+bool RenderGlyph(const FontSource& source, unsigned glyph, bool embolden, GlyphImage& image) {
     const int maxSide = static_cast<int>(source.pixelHeight * MaxGlyphSideInHeights);
-    return source.useSdf ? source.face->RenderDistanceField(glyph, source.pixelHeight, maxSide, SdfShape, image)
-                         : source.face->RenderCoverage(glyph, source.pixelHeight, maxSide, image);
+    return source.useSdf
+               ? source.face->RenderDistanceField(glyph, source.pixelHeight, maxSide, SdfShape, image, embolden)
+               : source.face->RenderCoverage(glyph, source.pixelHeight, maxSide, image, embolden);
 }
 
 Character CharacterFromImage(const FontSource& source, const GlyphImage& image) {
@@ -104,13 +105,17 @@ bool EnsureFontSourceLoaded(FontSource& source) {
 }
 
 bool LoadCharacterFromSource(FontSource& source, unsigned int codepoint) {
-    if (Characters.count(codepoint)) return true;
+    return LoadGlyphFromSource(source, codepoint, codepoint, false);
+}
+
+bool LoadGlyphFromSource(FontSource& source, unsigned int codepoint, std::uint64_t key, bool embolden) {
+    if (Characters.count(key)) return true;
     if (!EnsureFontSourceLoaded(source)) return false;
     const unsigned glyph = source.face->GlyphIndex(codepoint);
     if (glyph == 0) return false;
 
     GlyphImage image;
-    if (!RenderGlyph(source, glyph, image)) return false;
+    if (!RenderGlyph(source, glyph, embolden, image)) return false;
 
     Character character = CharacterFromImage(source, image);
     const bool mipmapped = !source.useSdf && source.pixelHeight >= MipmapMinPixelHeight;
@@ -119,23 +124,67 @@ bool LoadCharacterFromSource(FontSource& source, unsigned int codepoint) {
         character.texture = UploadGlyphTexture(image.pixels.data(), image.width, image.height, mipmapped);
     }
     MarkGlyphUsed(character);
-    Characters.emplace(codepoint, character);
+    Characters.emplace(key, character);
     // Any cached measurement may have skipped this code point before.
     ClearTextMeasureCaches();
     return true;
 }
 
 bool EnsureCharacterLoaded(unsigned int codepoint) {
-    if (codepoint == SpaceCodepoint) return true;
-    const auto found = Characters.find(codepoint);
-    if (found != Characters.end()) {
-        MarkGlyphUsed(found->second);
-        return true;
+    return codepoint == SpaceCodepoint || EnsureGlyph(codepoint, TextFont{}) != nullptr;
+}
+
+namespace {
+
+// Glyphs of named families, made from files the registry may since have
+// replaced.
+void DropNamedFamilyGlyphs() {
+    for (auto it = Characters.begin(); it != Characters.end();) {
+        const bool named = (it->first >> 32) >= 2;
+        if (named && !it->second.inAtlas && it->second.texture != 0) glDeleteTextures(1, &it->second.texture);
+        it = named ? Characters.erase(it) : std::next(it);
     }
-    for (FontSource& source : FontSources) {
-        if (LoadCharacterFromSource(source, codepoint)) return true;
+    ClearTextMeasureCaches();
+}
+
+// The family's own file for the weight, or its other weight's file (a bold
+// weight drawn from the regular file is thickened); null without either.
+FontSource* FamilySource(FamilyFaces& faces, bool bold, bool& embolden) {
+    FontSource* wanted = bold ? &faces.bold : &faces.regular;
+    FontSource* other = bold ? &faces.regular : &faces.bold;
+    embolden = false;
+    if (wanted->face) return wanted;
+    if (!other->face) return nullptr;
+    embolden = bold;
+    return other;
+}
+
+}  // namespace
+
+const Character* EnsureGlyph(unsigned int codepoint, const TextFont& font) {
+    if (codepoint == SpaceCodepoint) return nullptr;
+    const std::uint64_t key = GlyphKey(codepoint, font);
+    auto found = Characters.find(key);
+    if (found == Characters.end()) {
+        bool loaded = false;
+        if (FamilyFaces* faces = FacesOfFamily(font.family)) {
+            bool embolden = false;
+            if (FontSource* source = FamilySource(*faces, font.bold, embolden)) {
+                loaded = LoadGlyphFromSource(*source, codepoint, key, embolden);
+            }
+        }
+        for (std::size_t i = 0; !loaded && i < FontSources.size(); ++i) {
+            loaded = LoadGlyphFromSource(FontSources[i], codepoint, key, font.bold);
+        }
+        if (!loaded) return nullptr;
+        found = Characters.find(key);
     }
-    return false;
+    MarkGlyphUsed(found->second);
+    return &found->second;
+}
+
+void SyncTextFonts() {
+    if (SyncFontFamilies()) DropNamedFamilyGlyphs();
 }
 
 namespace Renderer {

@@ -8,12 +8,14 @@
 #include <epoxy/gl.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "renderer/font_face.h"
+#include "renderer/text_families.h"
 #include "style/types.h"
 
 namespace KAVRYN {
@@ -89,8 +91,9 @@ void ReleaseGlyphAtlas();
 struct TextWidthCacheKey {
     std::string text;
     int scaleKey = 0;  // lroundf(scale * 1024)
+    int fontKey = 0;   // FontKey of the face
     bool operator==(const TextWidthCacheKey& other) const {
-        return scaleKey == other.scaleKey && text == other.text;
+        return scaleKey == other.scaleKey && fontKey == other.fontKey && text == other.text;
     }
 };
 
@@ -98,8 +101,14 @@ struct TextWidthCacheKeyHash {
     std::size_t operator()(const TextWidthCacheKey& key) const;
 };
 
-extern std::vector<FontSource> FontSources;
-extern std::unordered_map<unsigned int, Character> Characters;
+// Characters are kept per face: the code point in the low 32 bits, the
+// face's FontKey above.
+inline std::uint64_t GlyphKey(unsigned int codepoint, const TextFont& font) {
+    return (static_cast<std::uint64_t>(FontKey(font)) << 32) | codepoint;
+}
+
+extern std::vector<FontSource> FontSources;  // the default fonts, in fallback order
+extern std::unordered_map<std::uint64_t, Character> Characters;
 extern std::unordered_map<TextWidthCacheKey, float, TextWidthCacheKeyHash> TextWidthCache;
 extern std::unordered_map<TextWidthCacheKey, RectFrame, TextWidthCacheKeyHash> TextBoundsCache;
 
@@ -125,9 +134,33 @@ FontSource* RegisterFontSourceInternal(const std::string& path, float pixelHeigh
 bool EnsureFontSourceLoaded(FontSource& source);
 // Rasterises one code point from one source into Characters.
 bool LoadCharacterFromSource(FontSource& source, unsigned int codepoint);
+// Rasterises one code point from one source into Characters under `key`,
+// thickened when `embolden` is set.
+bool LoadGlyphFromSource(FontSource& source, unsigned int codepoint, std::uint64_t key, bool embolden);
 // Puts a glyph for the code point into Characters, trying the sources in
 // order. The space needs no glyph and always succeeds.
 bool EnsureCharacterLoaded(unsigned int codepoint);
+// The same for a face: its family's file of the weight first, then the
+// default fonts. A bold weight without a file of its own is thickened.
+// Null for a code point no source has and for the space.
+const Character* EnsureGlyph(unsigned int codepoint, const TextFont& font);
+
+// ---- named families (text_families.cpp) ----
+// Named fonts are rasterised like the default text font: distance fields,
+// scaled to any size.
+constexpr float NamedFontPixelHeight = 72.0f;
+// A family's files as the GL thread sees them.
+struct FamilyFaces {
+    FontSource regular, bold;  // `face` null while the weight has no file
+};
+// Brings the GL thread's copy of the registry up to date; true when it
+// changed (glyphs of named families made before may be from replaced files).
+bool SyncFontFamilies();
+// SyncFontFamilies, dropping the glyphs of named families when it changed.
+void SyncTextFonts();
+// The copy's entry for a named family; null for the default family and for
+// numbers the copy does not know.
+FamilyFaces* FacesOfFamily(int family);
 
 // Distance-field shading for a pixel size: crisper edges for large text,
 // softer and slightly bolder for small text, continuous in between.

@@ -16,7 +16,7 @@ std::unordered_map<TextWidthCacheKey, RectFrame, TextWidthCacheKeyHash> TextBoun
 
 std::size_t TextWidthCacheKeyHash::operator()(const TextWidthCacheKey& key) const {
     const auto scaleBits = static_cast<std::size_t>(static_cast<std::int64_t>(key.scaleKey));
-    return std::hash<std::string>()(key.text) ^ (scaleBits * 2);
+    return std::hash<std::string>()(key.text) ^ (scaleBits * 2) ^ (static_cast<std::size_t>(key.fontKey) << 40);
 }
 
 int TextScaleKey(float scale) { return static_cast<int>(std::lroundf(scale * 1024.0f)); }
@@ -30,10 +30,11 @@ namespace {
 
 // Lookups go through one reused key so that a cache hit copies the text into
 // existing capacity instead of allocating.
-const TextWidthCacheKey& ProbeKey(const std::string& text, float scale) {
+const TextWidthCacheKey& ProbeKey(const std::string& text, float scale, const TextFont& font) {
     static TextWidthCacheKey probe;
     probe.text.assign(text);
     probe.scaleKey = TextScaleKey(scale);
+    probe.fontKey = FontKey(font);
     return probe;
 }
 
@@ -49,9 +50,10 @@ void StoreMeasurement(Cache& cache, const TextWidthCacheKey& key, const Value& v
 
 namespace Renderer {
 
-float MeasureTextWidth(const std::string& text, float scale) {
+float MeasureTextWidth(const std::string& text, float scale, const TextFont& font) {
     if (text.empty()) return 0.0f;
-    const TextWidthCacheKey& key = ProbeKey(text, scale);
+    if (font.family != DefaultFontFamily) SyncTextFonts();
+    const TextWidthCacheKey& key = ProbeKey(text, scale, font);
     const auto hit = TextWidthCache.find(key);
     if (hit != TextWidthCache.end()) return hit->second;
 
@@ -63,18 +65,18 @@ float MeasureTextWidth(const std::string& text, float scale) {
         if (!NextUtf8Codepoint(text, index, codepoint)) continue;
         if (codepoint == ' ') {
             width += SpaceAdvanceFactor * pixelSize;
-        } else if (EnsureCharacterLoaded(codepoint)) {
-            const Character& character = Characters.at(codepoint);
-            width += character.advance * GlyphPixelScale(character, pixelSize);
+        } else if (const Character* character = EnsureGlyph(codepoint, font)) {
+            width += character->advance * GlyphPixelScale(*character, pixelSize);
         }
     }
     StoreMeasurement(TextWidthCache, key, width);
     return width;
 }
 
-RectFrame MeasureTextBounds(const std::string& text, float scale) {
+RectFrame MeasureTextBounds(const std::string& text, float scale, const TextFont& font) {
     if (text.empty()) return RectFrame{};
-    const TextWidthCacheKey& key = ProbeKey(text, scale);
+    if (font.family != DefaultFontFamily) SyncTextFonts();
+    const TextWidthCacheKey& key = ProbeKey(text, scale, font);
     const auto hit = TextBoundsCache.find(key);
     if (hit != TextBoundsCache.end()) return hit->second;
 
@@ -90,8 +92,9 @@ RectFrame MeasureTextBounds(const std::string& text, float scale) {
             pen += SpaceAdvanceFactor * pixelSize;
             continue;
         }
-        if (!EnsureCharacterLoaded(codepoint)) continue;
-        const Character& character = Characters.at(codepoint);
+        const Character* glyph = EnsureGlyph(codepoint, font);
+        if (!glyph) continue;
+        const Character& character = *glyph;
         const float k = GlyphPixelScale(character, pixelSize);
         const float boxWidth = character.boxWidth * k;
         const float boxHeight = character.boxHeight * k;

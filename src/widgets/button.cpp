@@ -100,9 +100,10 @@ void ButtonNode::drawContent(float x, float y, float width, float height, float 
     color = ApplyOpacity(color, primitive.opacity);
     const float scale = FontScale(fontSize) * s;
     const float baseline = CaptionBaseline(y, height, fontSize * s);
-    const float captionWidth = Renderer::MeasureTextWidth(text, scale);
+    const TextFont captionFont = MakeTextFont(font, weight);
+    const float captionWidth = Renderer::MeasureTextWidth(text, scale, captionFont);
     if (icon.empty()) {
-        DrawCaption(text, x + (width - captionWidth) / 2, baseline, color, scale);
+        DrawCaption(text, x + (width - captionWidth) / 2, baseline, color, scale, captionFont);
         return;
     }
     const RectFrame glyph = Renderer::MeasureTextBounds(icon, scale);
@@ -112,7 +113,7 @@ void ButtonNode::drawContent(float x, float y, float width, float height, float 
     const float iconX = start + (slot - glyph.width) / 2 - glyph.x;
     const float iconY = y + (height - std::max(0.8f * fontSize * s, glyph.height)) / 2 - glyph.y;
     DrawCaption(icon, iconX, iconY, color, scale);
-    DrawCaption(text, start + slot + gap, baseline, color, scale);
+    DrawCaption(text, start + slot + gap, baseline, color, scale, captionFont);
 }
 
 }  // namespace KAVRYN

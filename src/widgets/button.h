@@ -9,6 +9,7 @@
 #include "widgets/button_style.h"
 #include "widgets/node.h"
 #include "widgets/properties.h"
+#include "widgets/text_style.h"
 
 namespace KAVRYN {
 
@@ -19,7 +20,9 @@ namespace KAVRYN {
     P(style, "style", ButtonStyle, ButtonStyle::Default) \
     P(icon, "icon", std::string, ) \
     P(textColor, "text_color", ColorOverride, ) \
-    P(onClick, "on_click", std::function<void()>, )
+    P(onClick, "on_click", std::function<void()>, ) \
+    P(font, "font", FontFamilyRef, FontFamilyRef::Default) \
+    P(weight, "weight", FontWeight, FontWeight::Regular)
 KAVRYN_DECLARE_PROPERTIES(ButtonProperties, KAVRYN_BUTTON_PROPERTIES);
 
 class ButtonNode : public UINode, public ButtonProperties {

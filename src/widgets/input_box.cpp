@@ -14,6 +14,8 @@
 #include "input/state.h"
 #include "renderer/renderer.h"
 #include "style/animation.h"
+#include "widgets/shortcut_keys.h"
+#include "widgets/widget_paint.h"
 
 namespace KAVRYN {
 
@@ -32,18 +34,18 @@ constexpr int kShortcutKeys[kShortcutCount] = {Key::A, Key::C, Key::X, Key::V, K
 // Long lines are drawn only where they can be seen; shorter ones whole.
 constexpr int kClipLineBytes = 256;
 
-float CharWidth(const std::string& character, float scale) {
+float CharWidth(const std::string& character, float scale, const TextFont& font) {
     if (character == " ") return kSpaceWidthFactor * 24.0f * scale;
-    return Renderer::MeasureTextWidth(character, scale);
+    return Renderer::MeasureTextWidth(character, scale, font);
 }
-
-bool KeyDownOrPressed(int key) { return State.keys[key] || State.keysPressed[key]; }
 
 }  // namespace
 
 // ---- builder and defaults ----
 
-InputBoxNode::InputBoxNode(std::string id) : UINode(std::move(id)), measure_(CharWidth) {}
+InputBoxNode::InputBoxNode(std::string id)
+    : UINode(std::move(id)),
+      measure_([this](const std::string& character, float scale) { return CharWidth(character, scale, textFont()); }) {}
 
 void InputBoxNode::resetDefaults() {
     primitive = UIPrimitive{};
@@ -64,13 +66,13 @@ bool InputBoxNode::isMultiline() const { return multiline || primitive.height >=
 
 float InputBoxNode::measureWidth(int begin, int end, float scale) const {
     if (scale == textScale()) return syncedMeasure().width(begin, end);
-    return TextEdit::MeasureRun(text, begin, end, [scale](const std::string& s, int b, int e) {
-        return CharWidth(s.substr(static_cast<std::size_t>(b), e - b), scale);
+    return TextEdit::MeasureRun(text, begin, end, [this, scale](const std::string& s, int b, int e) {
+        return CharWidth(s.substr(static_cast<std::size_t>(b), e - b), scale, textFont());
     });
 }
 
 TextEdit::TextMeasure& InputBoxNode::syncedMeasure() const {
-    measure_.sync(text, textScale());
+    measure_.sync(text, textScale(), FontKey(textFont()));
     return measure_;
 }
 
@@ -289,7 +291,7 @@ void InputBoxNode::update() {
     }
     advanceBlink();
 
-    const bool ctrl = KeyDownOrPressed(Key::LeftControl) || KeyDownOrPressed(Key::RightControl);
+    const bool ctrl = ControlDown();
     const bool shift = State.keys[Key::LeftShift] || State.keys[Key::RightShift];
     bool historyChangedText = false;
     bool edited = handleShortcuts(ctrl, shift, historyChangedText);
@@ -590,8 +592,7 @@ void InputBoxNode::forEachLineAbove(const TextGeometry& g, const RectFrame& visi
 }
 
 void InputBoxNode::drawSelection(const TextGeometry& g) {
-    const Theme& theme = *CurrentTheme;
-    const Color color = ApplyOpacity(Color{theme.primary.r, theme.primary.g, theme.primary.b, 0.22f}, primitive.opacity);
+    const Color color = ApplyOpacity(SelectionColor(), primitive.opacity);
     const float height = std::max(fontSize + 4.0f, 16.0f);
     const int start = selectionStart();
     const int end = selectionEnd();
@@ -626,7 +627,7 @@ void InputBoxNode::drawText(const TextGeometry& g) {
         if (placeholder.empty()) return;
         const Color hint{theme.text.r, theme.text.g, theme.text.b, 0.5f};
         Renderer::DrawTextStr(placeholder, g.left, g.firstBaseline, ApplyOpacity(hint, primitive.opacity), scale, 0.0f,
-                              0.0f, 0.0f, false);
+                              0.0f, 0.0f, false, textFont());
         return;
     }
     const Color color = ApplyOpacity(theme.text, primitive.opacity);
@@ -636,7 +637,8 @@ void InputBoxNode::drawText(const TextGeometry& g) {
         const auto [from, to] = visibleRange(lineStart, lineEnd, g.textX, visible);
         if (from >= to) return;
         Renderer::DrawTextStr(text.substr(static_cast<std::size_t>(from), to - from),
-                              g.textX + widthBetween(lineStart, from), baseline, color, scale, 0.0f, 0.0f, 0.0f, false);
+                              g.textX + widthBetween(lineStart, from), baseline, color, scale, 0.0f, 0.0f, 0.0f, false,
+                              textFont());
     };
     if (!isMultiline()) {
         drawLine(0, static_cast<int>(text.size()), g.firstBaseline);

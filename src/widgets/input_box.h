@@ -17,6 +17,7 @@
 #include "widgets/node.h"
 #include "widgets/properties.h"
 #include "widgets/text_edit.h"
+#include "widgets/text_style.h"
 
 namespace KAVRYN {
 
@@ -27,7 +28,9 @@ namespace KAVRYN {
     P(fontSize, "font_size", float, 20.0f) \
     P(multiline, "multiline", bool, false) \
     P(onChange, "on_change", std::function<void(const std::string&)>, ) \
-    P(onEnter, "on_enter", std::function<void()>, )
+    P(onEnter, "on_enter", std::function<void()>, ) \
+    P(font, "font", FontFamilyRef, FontFamilyRef::Default) \
+    P(weight, "weight", FontWeight, FontWeight::Regular)
 KAVRYN_DECLARE_PROPERTIES(InputBoxProperties, KAVRYN_INPUT_BOX_PROPERTIES);
 
 class InputBoxNode : public UINode, public InputBoxProperties {
@@ -103,6 +106,7 @@ private:
     };
     TextGeometry geometry() const;
     float textScale() const { return fontSize / 24.0f; }
+    TextFont textFont() const { return MakeTextFont(font, weight); }
     // The measure brought up to date with `text`; widthBetween, charWidthFn
     // and offsetAtX assume it was synced since the text last changed.
     TextEdit::TextMeasure& syncedMeasure() const;

@@ -151,9 +151,10 @@ constexpr unsigned int kInvalidByteKey = 0x110000;
 TextMeasure::TextMeasure(MeasureCharFn measureChar)
     : measureChar_(std::move(measureChar)), lowWidths_(kLowCodepoints, -1.0f) {}
 
-void TextMeasure::sync(const std::string& text, float scale) {
-    if (scale != scale_) {
+void TextMeasure::sync(const std::string& text, float scale, int face) {
+    if (scale != scale_ || face != face_) {
         scale_ = scale;
+        face_ = face;
         lowWidths_.assign(kLowCodepoints, -1.0f);
         otherWidths_.clear();
         checkpoints_.clear();

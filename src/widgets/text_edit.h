@@ -61,8 +61,10 @@ public:
 
     explicit TextMeasure(MeasureCharFn measureChar);
 
-    // Measures `text` at `scale` from now on; cheap when nothing changed.
-    void sync(const std::string& text, float scale);
+    // Measures `text` at `scale` in the face numbered `face` (measureChar
+    // reads the face itself; a new number forgets the widths) from now on;
+    // cheap when nothing changed.
+    void sync(const std::string& text, float scale, int face = 0);
     const std::string& text() const { return text_; }
 
     // Width of the one character text[begin, end) of any text, memoised.
@@ -86,6 +88,7 @@ private:
     MeasureCharFn measureChar_;
     std::string text_;
     float scale_ = -1.0f;
+    int face_ = 0;
     std::vector<float> lowWidths_;  // by code point below kLowCodepoints; < 0 = not measured
     std::vector<std::pair<unsigned int, float>> otherWidths_;  // sorted by key
     std::vector<Checkpoint> checkpoints_;

@@ -10,9 +10,15 @@ void FillRect(float x, float y, float width, float height, const Color& color, f
     Renderer::DrawRect(x, y, width, height, color, rounding, 0.0f, 0.0f, 0.0f, 0.0f, Color{0, 0, 0, 0});
 }
 
-void DrawCaption(const std::string& text, float x, float baseline, const Color& color, float scale) {
+void DrawCaption(const std::string& text, float x, float baseline, const Color& color, float scale,
+                 const TextFont& font) {
     if (text.empty()) return;
-    Renderer::DrawTextStr(text, x, baseline, color, scale, 0.0f, 0.0f, 0.0f, false);
+    Renderer::DrawTextStr(text, x, baseline, color, scale, 0.0f, 0.0f, 0.0f, false, font);
+}
+
+Color SelectionColor() {
+    const Color& primary = CurrentTheme->primary;
+    return {primary.r, primary.g, primary.b, 0.22f};
 }
 
 RectFrame UnionRect(const RectFrame& a, const RectFrame& b) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "renderer/text_families.h"
 #include "style/types.h"
 
 namespace KAVRYN {
@@ -19,7 +20,11 @@ inline float FontScale(float fontSize) { return fontSize / 24.0f; }
 inline float CaptionBaseline(float top, float height, float fontSize) { return top + height * 0.5f + fontSize * 0.25f; }
 
 // Unrotated text with its baseline starting at (x, baseline); empty text draws nothing.
-void DrawCaption(const std::string& text, float x, float baseline, const Color& color, float scale);
+void DrawCaption(const std::string& text, float x, float baseline, const Color& color, float scale,
+                 const TextFont& font = {});
+
+// The highlight behind selected text, in the current palette.
+Color SelectionColor();
 
 // Smallest rectangle holding both; a rectangle without area adds nothing.
 RectFrame UnionRect(const RectFrame& a, const RectFrame& b);

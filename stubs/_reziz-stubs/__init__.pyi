@@ -21,6 +21,9 @@ OffsetCallback = Callable[[Tuple[float, float]], object]
 ImageFit = Literal["contain", "cover", "fill", "none"]
 ImageSource = Union[str, bytes, "os.PathLike[str]", object]
 Text = Union[str, bytes, bytearray]
+FontWeight = Literal["regular", "bold"]
+TextAlign = Literal["left", "center", "right"]
+TextVAlign = Literal["top", "center", "bottom"]
 Id = Union[str, bytes]
 
 # ---- values -----------------------------------------------------------------
@@ -117,6 +120,9 @@ class AppConfig:
     ) -> None: ...
 
 def run_app(config: AppConfig, compose: Callable[["UIContext", RectFrame], object]) -> int: ...
+def register_font(
+    name: str, path: Union[str, bytes, "os.PathLike[str]"], weight: FontWeight = "regular"
+) -> None: ...
 def use_dark_theme(background: ColorLike | None = None) -> None: ...
 def use_light_theme(background: ColorLike | None = None) -> None: ...
 def open_url(url: str) -> bool: ...
@@ -195,6 +201,13 @@ class UIContext:
         text: Text | None = None,
         font_size: float | None = None,
         color: ColorLike | None = None,
+        font: str | None = None,
+        weight: FontWeight | None = None,
+        align: TextAlign | None = None,
+        valign: TextVAlign | None = None,
+        wrap: bool | None = None,
+        max_lines: int | None = None,
+        selectable: bool | None = None,
         position: Pair | None = None,
         size: Pair | None = None,
         background: ColorLike | None = None,
@@ -220,6 +233,8 @@ class UIContext:
         icon: Text | None = None,
         text_color: ColorLike | None = None,
         on_click: Callback | None = None,
+        font: str | None = None,
+        weight: FontWeight | None = None,
         position: Pair | None = None,
         size: Pair | None = None,
         background: ColorLike | None = None,
@@ -245,6 +260,8 @@ class UIContext:
         multiline: bool | None = None,
         on_change: StrCallback | None = None,
         on_enter: Callback | None = None,
+        font: str | None = None,
+        weight: FontWeight | None = None,
         position: Pair | None = None,
         size: Pair | None = None,
         background: ColorLike | None = None,

@@ -5,9 +5,11 @@ import pytest
 # method -> (docstring, parameters before the common properties)
 METHODS = {
     "panel": ("创建面板组件", ["id"]),
-    "label": ("创建文本标签组件", ["id", "text", "font_size", "color"]),
-    "button": ("创建按钮组件", ["id", "text", "font_size", "style", "icon", "text_color", "on_click"]),
-    "input": ("创建输入框组件", ["id", "text", "placeholder", "font_size", "multiline", "on_change", "on_enter"]),
+    "label": ("创建文本标签组件", ["id", "text", "font_size", "color", "font", "weight", "align", "valign", "wrap",
+                               "max_lines", "selectable"]),
+    "button": ("创建按钮组件", ["id", "text", "font_size", "style", "icon", "text_color", "on_click", "font", "weight"]),
+    "input": ("创建输入框组件", ["id", "text", "placeholder", "font_size", "multiline", "on_change", "on_enter", "font",
+                              "weight"]),
     "progress": ("创建进度条组件", ["id", "value"]),
     "slider": ("创建滑块组件", ["id", "value", "on_change"]),
     "checkbox": ("创建复选框组件", ["id", "checked", "text", "font_size", "on_change"]),
@@ -147,7 +149,8 @@ def probes(module_scenario):
 def test_docstring_and_parameter_order(probes, method):
     docstring, own = METHODS[method]
     doc = probes[f"{method} doc"]
-    assert doc.rstrip().endswith(docstring)
+    # the description follows the signature line; English notes on newer keywords may follow it
+    assert doc.split("\n\n")[1].splitlines()[0] == docstring
     signature = doc.splitlines()[0]
     assert signature.startswith(f"{method}(self: _reziz.UIContext, ")
     names = [part.split(":")[0].strip() for part in signature[signature.index("(") + 1:signature.rindex(")")]

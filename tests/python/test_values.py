@@ -27,7 +27,7 @@ def test_the_module_namespace_holds_exactly_the_public_names():
         "Color", "RectFrame", "Theme", "Easing", "ButtonStyle", "FlexDirection", "MainAxisAlignment",
         "CrossAxisAlignment", "RenderLayer", "Anchor",
         "AppConfig", "run_app", "use_dark_theme", "use_light_theme", "open_url",
-        "call_soon_threadsafe", "call_later", "stop_app", "TimerHandle",
+        "call_soon_threadsafe", "call_later", "stop_app", "TimerHandle", "register_font",
         "UIContext", "testing",
     }
 

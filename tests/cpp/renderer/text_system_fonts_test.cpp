@@ -5,6 +5,7 @@
 #include <stb_truetype.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,33 @@ TEST(SystemFontPath, InstalledFontsCoverTheirScripts) {
     EXPECT_TRUE(FontHasGlyph(cjk, 0x4E2D));  // 中
     EXPECT_TRUE(FontHasGlyph(icon, 0xF013));  // cog in the private use area
     EXPECT_FALSE(FontHasGlyph(sans, 0xF013));
+}
+
+// Advance width of a code point in font units (face 0).
+int AdvanceUnits(const std::string& path, int codepoint) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<unsigned char> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    stbtt_fontinfo info;
+    if (data.empty() || !stbtt_InitFont(&info, data.data(), std::max(0, stbtt_GetFontOffsetForIndex(data.data(), 0)))) {
+        return -1;
+    }
+    int advance = 0, bearing = 0;
+    stbtt_GetCodepointHMetrics(&info, codepoint, &advance, &bearing);
+    return advance;
+}
+
+TEST(SystemFontPath, MonospaceFilesAdvanceEveryCharacterAlike) {
+    const std::string mono = SystemFontPath(SystemFont::Monospace);
+    const std::string bold = SystemFontPath(SystemFont::MonospaceBold);
+    ASSERT_TRUE(fs::is_regular_file(mono)) << mono;
+    ASSERT_TRUE(fs::is_regular_file(bold)) << bold;
+    EXPECT_NE(mono, bold);
+    for (const std::string& path : {mono, bold}) {
+        const int step = AdvanceUnits(path, 'i');
+        ASSERT_GT(step, 0) << path;
+        for (int c : {'W', 'm', '.', '0'}) EXPECT_EQ(AdvanceUnits(path, c), step) << path << " " << char(c);
+    }
+    EXPECT_EQ(AdvanceUnits(bold, 'W'), AdvanceUnits(mono, 'W')) << "the bold file of the same family";
 }
 
 TEST(SystemFontPath, IconIsEmptyWhenFontconfigOnlyOffersAnotherFamily) {
