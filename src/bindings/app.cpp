@@ -15,6 +15,7 @@
 #include "bindings/props.h"
 #include "bindings/run_support.h"
 #include "host/app.h"
+#include "host/event_wait.h"
 #include "host/platform.h"
 #include "renderer/renderer.h"
 #include "style/types.h"
@@ -27,6 +28,9 @@ namespace {
 
 constexpr const char* kDisplayLostMessage = "与显示服务器的连接已断开, 窗口已丢失";
 constexpr const char* kNestedRunMessage = "run_app 不能在运行中的应用里再次调用: 已有应用在运行";
+constexpr const char* kNoWindowMessage =
+    "无法打开窗口: 没有可用的显示服务器 (检查 DISPLAY), 或它不提供 OpenGL 3.3";
+constexpr const char* kLostEarlierMessage = "无法打开窗口: 本进程与显示服务器的连接此前已断开, 需要新的进程";
 
 // A window title: a str, or bytes holding valid UTF-8; anything else is
 // refused when set (TypeError, UnicodeEncodeError for lone surrogates,
@@ -66,6 +70,9 @@ int PyRunApp(const PyAppConfig& config, py::function compose) {
     }
     environment.raisePending();
     if (outcome.end == RunEnd::DisplayLost) throw std::runtime_error(kDisplayLostMessage);
+    if (outcome.end == RunEnd::NotStarted) {
+        throw std::runtime_error(DisplayLost() ? kLostEarlierMessage : kNoWindowMessage);
+    }
     return outcome.code;
 }
 
