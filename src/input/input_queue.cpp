@@ -26,6 +26,7 @@ bool CommandModifierHeld(const FrameState& state) {
 struct PassMarks {
     std::bitset<kKeyCount> keysChanged;
     bool anyKeyChanged = false;
+    bool keyWentDown = false;  // a key other than a modifier went down or repeated
     bool commandKey = false;  // a key that acts (Return, an arrow, Control+V) went down
     bool text = false;
     bool buttonsChanged[2] = {false, false};
@@ -45,8 +46,10 @@ bool IsCommandKey(const InputEvent& event, const FrameState& state) {
 bool Conflicts(const InputEvent& event, const PassMarks& marks, const FrameState& state) {
     switch (event.kind) {
         case InputKind::Key:
+            // A modifier that changes after a key went down would change what
+            // that key means (Control released right after the A of Ctrl+A).
             return marks.keysChanged[static_cast<std::size_t>(event.code)] || marks.anyButtonChanged ||
-                   (marks.text && IsCommandKey(event, state));
+                   (marks.text && IsCommandKey(event, state)) || (marks.keyWentDown && IsModifier(event.code));
         case InputKind::Text:
             return marks.commandKey || marks.anyButtonChanged;
         case InputKind::Button:
@@ -63,6 +66,7 @@ bool Conflicts(const InputEvent& event, const PassMarks& marks, const FrameState
 void ApplyKey(const InputEvent& event, FrameState& state, PassMarks& marks) {
     const auto key = static_cast<std::size_t>(event.code);
     if (IsCommandKey(event, state)) marks.commandKey = true;
+    if (!IsModifier(event.code) && event.action != static_cast<int>(KeyAction::Release)) marks.keyWentDown = true;
     switch (static_cast<KeyAction>(event.action)) {
         case KeyAction::Press:
             state.keys[key] = true;

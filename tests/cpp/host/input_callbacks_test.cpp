@@ -162,17 +162,25 @@ TEST_F(InputCallbacks, EveryKeyRepeatIsAPressOfItsOwnPass) {
     EXPECT_FALSE(State.keys[Key::Backspace]);
 }
 
+// Control goes up right after the letter, before any pass saw them: in
+// either release order, the letter's pass still has Control held.
 TEST_F(InputCallbacks, ControlReleasedBeforeTheLettersPassStillHoldsInIt) {
-    KeyCallback(w(), Key::LeftControl, 0, GLFW_PRESS, GLFW_MOD_CONTROL);
-    KeyCallback(w(), Key::A, 0, GLFW_PRESS, GLFW_MOD_CONTROL);
-    KeyCallback(w(), Key::A, 0, GLFW_RELEASE, GLFW_MOD_CONTROL);
-    KeyCallback(w(), Key::LeftControl, 0, GLFW_RELEASE, 0);
-    TakePass();
-    EXPECT_TRUE(State.keys[Key::LeftControl]) << "Control is held in the letter's pass";
-    EXPECT_TRUE(State.keysPressed[Key::A]);
-    TakePass();
-    EXPECT_FALSE(State.keys[Key::LeftControl]);
-    EXPECT_FALSE(State.keysPressed[Key::A]) << "a release is no shortcut";
+    const int releaseOrders[][2] = {{Key::A, Key::LeftControl}, {Key::LeftControl, Key::A}};
+    for (const auto& order : releaseOrders) {
+        SCOPED_TRACE(order[0]);
+        KeyCallback(w(), Key::LeftControl, 0, GLFW_PRESS, GLFW_MOD_CONTROL);
+        KeyCallback(w(), Key::A, 0, GLFW_PRESS, GLFW_MOD_CONTROL);
+        KeyCallback(w(), order[0], 0, GLFW_RELEASE, 0);
+        KeyCallback(w(), order[1], 0, GLFW_RELEASE, 0);
+        TakePass();
+        EXPECT_TRUE(State.keys[Key::LeftControl]) << "Control is held in the letter's pass";
+        EXPECT_TRUE(State.keysPressed[Key::A]);
+        while (!PendingInput().empty()) {
+            TakePass();
+            EXPECT_FALSE(State.keysPressed[Key::A]) << "a release is no shortcut";
+        }
+        EXPECT_FALSE(State.keys[Key::LeftControl] || State.keys[Key::A]);
+    }
 }
 
 TEST_F(InputCallbacks, KeysOutsideTheTableAreIgnored) {
