@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include <GLFW/glfw3.h>
 #include <pybind11/pybind11.h>
 
 #include "bindings/bindings.h"
@@ -97,14 +96,13 @@ void ApplyTheme(Theme& theme, const Color& fallback, const py::object& backgroun
         Renderer::RequestRepaint(0.08f);
     }
 
-    GLFWwindow* window = ActiveDslWindowState().window;
-    const bool makeOpaque = window != nullptr && wanted.a >= 0.999f;
+    const bool makeOpaque = wanted.a >= 0.999f;
     if (UINode::ColorEq(theme.background, wanted, kChangeEpsilon)) {
-        if (makeOpaque) glfwSetWindowOpacity(window, 1.0f);
+        if (makeOpaque) MakeActiveWindowOpaque();
         return;
     }
     theme.background = wanted;
-    if (makeOpaque) glfwSetWindowOpacity(window, 1.0f);
+    if (makeOpaque) MakeActiveWindowOpaque();
     Renderer::InvalidateAll();
     Renderer::RepaintAllCachedSurfaces();
     Renderer::RequestRepaint(0.08f);

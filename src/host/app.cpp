@@ -210,6 +210,10 @@ DslWindowState& ActiveDslWindowState() {
     return state;
 }
 
+void MakeActiveWindowOpaque() {
+    if (GLFWwindow* window = ActiveDslWindowState().window) glfwSetWindowOpacity(window, 1.0f);
+}
+
 int LargestWindowSide(int screenSide) { return screenSide > 0 ? screenSide : kLargestWindowSideWithoutScreen; }
 
 int ClampWindowSide(int requested, int screenSide) { return std::clamp(requested, 1, LargestWindowSide(screenSide)); }
