@@ -121,6 +121,8 @@ bool LoopScheduler::runDue() {
     TimerId before = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        // The common case, an idle loop, costs one lock.
+        if (soon_.empty() && (timers_.empty() || timers_.begin()->first.first > time)) return false;
         before = nextTimerId_;
     }
     bool ran = false;
