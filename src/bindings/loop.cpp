@@ -111,6 +111,11 @@ void PythonLoopEnvironment::raisePending() {
 }
 
 void bind_loop(py::module_& m) {
+    // A testing App left open when the interpreter exits still has its
+    // scheduler open: its Python callables must go while the interpreter
+    // lives, not with the process-wide scheduler after it is finalised.
+    py::module_::import("atexit").attr("register")(
+        py::cpp_function([] { ActiveLoopScheduler().close().clear(); }));
     py::class_<TimerHandle>(m, "TimerHandle", "call_later 返回的定时器句柄")
         .def("cancel", &TimerHandle::cancel,
              "取消定时器: 回调不再运行. 可在任意线程调用; 已运行或已取消的定时器不受影响.");

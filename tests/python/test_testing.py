@@ -453,3 +453,27 @@ def test_an_exception_in_any_callback_fails_the_call_that_ran_it(kind, trigger):
             trigger(app)
         app.step()  # the application goes on
         assert app.exit_code is None
+
+
+LEFT_OPEN_SCRIPT = """
+import _reziz as kav
+from _reziz import testing
+app = testing.App(kav.AppConfig(width=100, height=80), lambda ctx, frame: None).__enter__()
+kept = [object() for _ in range(10)]
+kav.call_later(10, lambda: kept)
+kav.call_soon_threadsafe(lambda: kept)
+print("leaving with the app open")
+"""
+
+
+def test_an_app_left_open_with_pending_callbacks_exits_cleanly():
+    # The pending callables are released while the interpreter still lives.
+    import os
+    import subprocess
+
+    import _reziz
+
+    env = dict(os.environ, PYTHONPATH=str(Path(_reziz.__file__).resolve().parent))
+    result = subprocess.run([sys.executable, "-c", LEFT_OPEN_SCRIPT], env=env, capture_output=True, text=True,
+                            timeout=120)
+    assert (result.returncode, result.stdout.strip()) == (0, "leaving with the app open"), result.stderr
