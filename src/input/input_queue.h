@@ -51,7 +51,6 @@ public:
     // nothing) are dropped here.
     void push(InputEvent event);
     bool empty() const { return events_.empty(); }
-    std::size_t size() const { return events_.size(); }
     void clear() { events_.clear(); }
 
     // Clears the per-pass fields of `state`, then applies the events of one
