@@ -19,7 +19,7 @@ import pathlib
 import re
 import sys
 
-LADDER = ["input", "style", "resources", "renderer", "context", "widgets", "host", "bindings"]
+LADDER = ["input", "style", "resources", "renderer", "context", "widgets", "host", "testing", "bindings"]
 LEVEL = {name: level for level, name in enumerate(LADDER)}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/([^"]+)"', re.MULTILINE)
 GLFW_INCLUDE = re.compile(r'^\s*#\s*include\s+<GLFW/[^>]+>', re.MULTILINE)

@@ -1,6 +1,6 @@
 // The _reziz.testing submodule: an application driven step by step from a
 // test, in the calling thread, with synthetic input, a virtual clock,
-// screenshots and snapshot comparison (host/stepped_app.h does the work: the
+// screenshots and snapshot comparison (testing/stepped_app.h does the work: the
 // window's frame loop on an offscreen surface and a manual clock).
 #include <cmath>
 #include <cstdio>
@@ -18,8 +18,8 @@
 #include "context/ui_context.h"
 #include "host/input_callbacks.h"
 #include "host/key_chord.h"
-#include "host/png_image.h"
-#include "host/stepped_app.h"
+#include "testing/png_image.h"
+#include "testing/stepped_app.h"
 #include "widgets/node.h"
 
 namespace py = pybind11;

@@ -1,7 +1,6 @@
-#include "host/stepped_app.h"
+#include "testing/stepped_app.h"
 
 #include <epoxy/gl.h>
-#include <GLFW/glfw3.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -10,13 +9,13 @@
 #include "host/default_fonts.h"
 #include "host/input_callbacks.h"
 #include "host/loop_scheduler.h"
-#include "host/offscreen_context.h"
 #include "host/window_setup.h"
 #include "input/input_queue.h"
 #include "input/platform_services.h"
 #include "input/state.h"
 #include "renderer/renderer.h"
 #include "renderer/utf8.h"
+#include "testing/offscreen_context.h"
 
 namespace KAVRYN {
 
@@ -58,24 +57,9 @@ bool SteppedApp::openContext(const DslAppConfig& config, std::string& error) {
             return true;
         }
     }
-    if (!glfwInit()) {
-        error = "no offscreen OpenGL context and no display for a hidden window";
-        return false;
-    }
-    ApplyWindowHints();
-    window_ = glfwCreateWindow(config.width, config.height, config.title.c_str(), nullptr, nullptr);
-    if (!window_) {
-        glfwTerminate();
-        error = "the hidden window could not be created";
-        return false;
-    }
-    ActiveDslWindowState().window = window_;
-    glfwMakeContextCurrent(window_);
-    glfwGetWindowContentScale(window_, &metrics_.contentScaleX, &metrics_.contentScaleY);
-    int fbWidth = 0, fbHeight = 0, windowWidth = 0, windowHeight = 0;
-    glfwGetFramebufferSize(window_, &fbWidth, &fbHeight);
-    glfwGetWindowSize(window_, &windowWidth, &windowHeight);
-    applySize(fbWidth, fbHeight, windowWidth, windowHeight);
+    if (!hiddenWindow_.open(config, error)) return false;
+    hiddenWindow_.readMetrics(metrics_);
+    applySize(metrics_.fbWidth, metrics_.fbHeight, metrics_.windowWidth, metrics_.windowHeight);
     return true;
 }
 
@@ -140,12 +124,7 @@ void SteppedApp::close() {
         offscreen_.reset();
         ActiveDslWindowState().offscreen = false;
     }
-    if (window_) {
-        ActiveDslWindowState().window = nullptr;
-        glfwDestroyWindow(window_);
-        glfwTerminate();
-        window_ = nullptr;
-    }
+    hiddenWindow_.close();
 }
 
 void SteppedApp::applySize(int fbWidth, int fbHeight, int windowWidth, int windowHeight) {
@@ -192,15 +171,15 @@ int SteppedApp::settle(float seconds, int maxSteps) {
 void SteppedApp::move(float x, float y) { RecordPointer(LogicalCursorPosition(metrics_, x, y, State)); }
 
 void SteppedApp::pressKeys(const KeyChord& chord) {
-    for (int modifier : chord.modifiers) RecordKey(modifier, GLFW_PRESS);
-    if (RecordKey(chord.key, GLFW_PRESS)) closeRequested_ = true;
+    for (int modifier : chord.modifiers) RecordKey(modifier, static_cast<int>(KeyAction::Press));
+    if (RecordKey(chord.key, static_cast<int>(KeyAction::Press))) closeRequested_ = true;
     if (chord.character != 0) RecordCharacter(chord.character);
 }
 
 void SteppedApp::releaseKeys(const KeyChord& chord) {
-    RecordKey(chord.key, GLFW_RELEASE);
+    RecordKey(chord.key, static_cast<int>(KeyAction::Release));
     for (auto modifier = chord.modifiers.rbegin(); modifier != chord.modifiers.rend(); ++modifier) {
-        RecordKey(*modifier, GLFW_RELEASE);
+        RecordKey(*modifier, static_cast<int>(KeyAction::Release));
     }
 }
 
@@ -217,11 +196,9 @@ bool SteppedApp::resize(int width, int height) {
         if (!offscreen_->resize(width, height)) return false;
         applySize(width, height, width, height);
     } else {
-        glfwSetWindowSize(window_, width, height);
-        glfwPollEvents();  // the server confirms the size; a hidden window gets no input
-        int fbWidth = 0, fbHeight = 0;
-        glfwGetFramebufferSize(window_, &fbWidth, &fbHeight);
-        applySize(fbWidth, fbHeight, width, height);
+        hiddenWindow_.resize(width, height);
+        hiddenWindow_.readMetrics(metrics_);
+        applySize(metrics_.fbWidth, metrics_.fbHeight, width, height);
     }
     Renderer::InvalidateAll();
     return true;

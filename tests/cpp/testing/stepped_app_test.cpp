@@ -1,4 +1,4 @@
-#include "host/stepped_app.h"
+#include "testing/stepped_app.h"
 
 #include <gtest/gtest.h>
 

@@ -20,6 +20,7 @@
 #include "host/app.h"
 #include "host/display_metrics.h"
 #include "host/frame_loop.h"
+#include "host/hidden_window.h"
 #include "host/key_chord.h"
 #include "input/platform_services.h"
 
@@ -94,7 +95,7 @@ private:
     RunEnd end_ = RunEnd::None;       // latched: a stopped app stays stopped
     RunEnd lastStep_ = RunEnd::None;
     std::unique_ptr<OffscreenContext> offscreen_;
-    GLFWwindow* window_ = nullptr;
+    HiddenWindow hiddenWindow_;
     WindowMetrics metrics_;
     std::unique_ptr<UIContext> context_;
     std::unique_ptr<MemoryClipboard> clipboard_;
