@@ -1,6 +1,9 @@
 """Costs of the testing kit (_reziz.testing).
 
-    .venv/bin/python bench/testing_kit_bench.py [--steps N] [--runs R]
+    .venv/bin/python bench/testing_kit_bench.py [--steps N] [--runs R] [--only gallery|tests]
+
+(``--only gallery`` with PYTHONPATH set to each build measures builds before and
+after a change in one run.)
 
 1. Time per ``app.step()`` for the gallery (examples/gallery.py, 1180x640),
    offscreen, after it has settled:
@@ -113,9 +116,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--steps", type=int, default=400)
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--only", choices=["gallery", "tests"], help="run one of the two parts")
     args = parser.parse_args()
-    widget_test_costs(args.runs)
-    gallery_step_costs(args.steps)
+    if args.only != "gallery":
+        widget_test_costs(args.runs)
+    if args.only != "tests":
+        gallery_step_costs(args.steps)
 
 
 if __name__ == "__main__":

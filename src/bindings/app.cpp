@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include <GLFW/glfw3.h>
 #include <pybind11/pybind11.h>
 
 #include "bindings/bindings.h"
@@ -15,6 +14,7 @@
 #include "bindings/props.h"
 #include "bindings/run_support.h"
 #include "host/app.h"
+#include "host/event_wait.h"
 #include "host/platform.h"
 #include "renderer/renderer.h"
 #include "style/types.h"
@@ -27,6 +27,9 @@ namespace {
 
 constexpr const char* kDisplayLostMessage = "与显示服务器的连接已断开, 窗口已丢失";
 constexpr const char* kNestedRunMessage = "run_app 不能在运行中的应用里再次调用: 已有应用在运行";
+constexpr const char* kNoWindowMessage =
+    "无法打开窗口: 没有可用的显示服务器 (检查 DISPLAY), 或它不提供 OpenGL 3.3";
+constexpr const char* kLostEarlierMessage = "无法打开窗口: 本进程与显示服务器的连接此前已断开, 需要新的进程";
 
 // A window title: a str, or bytes holding valid UTF-8; anything else is
 // refused when set (TypeError, UnicodeEncodeError for lone surrogates,
@@ -66,6 +69,9 @@ int PyRunApp(const PyAppConfig& config, py::function compose) {
     }
     environment.raisePending();
     if (outcome.end == RunEnd::DisplayLost) throw std::runtime_error(kDisplayLostMessage);
+    if (outcome.end == RunEnd::NotStarted) {
+        throw std::runtime_error(DisplayLost() ? kLostEarlierMessage : kNoWindowMessage);
+    }
     return outcome.code;
 }
 
@@ -90,14 +96,13 @@ void ApplyTheme(Theme& theme, const Color& fallback, const py::object& backgroun
         Renderer::RequestRepaint(0.08f);
     }
 
-    GLFWwindow* window = ActiveDslWindowState().window;
-    const bool makeOpaque = window != nullptr && wanted.a >= 0.999f;
+    const bool makeOpaque = wanted.a >= 0.999f;
     if (UINode::ColorEq(theme.background, wanted, kChangeEpsilon)) {
-        if (makeOpaque) glfwSetWindowOpacity(window, 1.0f);
+        if (makeOpaque) MakeActiveWindowOpaque();
         return;
     }
     theme.background = wanted;
-    if (makeOpaque) glfwSetWindowOpacity(window, 1.0f);
+    if (makeOpaque) MakeActiveWindowOpaque();
     Renderer::InvalidateAll();
     Renderer::RepaintAllCachedSurfaces();
     Renderer::RequestRepaint(0.08f);

@@ -3,8 +3,11 @@
 // Each adapter owns one strong reference to the callable; copying the
 // std::function copies the py::object and so takes another. They do not take
 // the interpreter lock: widgets call them from update() on the frame-loop
-// thread, which holds it whenever it updates widgets. A Python exception is
-// printed with its traceback only (PyErr_Print) and never reaches the widget.
+// thread, which holds it whenever it updates widgets. A Python exception never
+// reaches the widget: one that must end the run (KeyboardInterrupt,
+// SystemExit; in the testing kit every exception) goes to the running loop,
+// which raises it once the window is closed; others are printed with their
+// traceback (PyErr_Print).
 #pragma once
 
 #include <exception>
@@ -15,11 +18,16 @@
 
 namespace KAVRYN {
 
-// Reports a Python exception that must not cross into the framework: an
-// optional line through Python's print (sys.stdout), then the exception with
-// the interpreter's standard printer (traceback to sys.stderr; it also clears
-// the error, and ends the process for SystemExit).
+// Hands an exception of application code to the running loop when it must
+// end the run; false when it is to be printed (defined in bindings/loop.cpp).
+bool HandOverToRun(pybind11::error_already_set& error);
+
+// Reports a Python exception that must not cross into the framework: to the
+// running loop (HandOverToRun), or an optional line through Python's print
+// (sys.stdout), then the exception with the interpreter's standard printer
+// (traceback to sys.stderr; it also clears the error).
 inline void ReportPythonError(pybind11::error_already_set& error, const char* line = nullptr) {
+    if (HandOverToRun(error)) return;
     if (line != nullptr) {
         try {
             pybind11::print(line);

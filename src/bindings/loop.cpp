@@ -18,6 +18,7 @@ namespace KAVRYN {
 namespace {
 
 constexpr const char* kNotRunningMessage = "没有正在运行的应用: 只能在 run_app 运行期间调用";
+constexpr const char* kStoppingMessage = "应用正在停止: 不再接受新的回调";
 
 // A handle on one call_later timer. Cancelling from any thread is safe; a
 // timer that already ran, or one of a finished run, is left alone.
@@ -34,7 +35,9 @@ LoopTask CallbackTask(const py::object& callback) { return PyVoidCallback(parse_
 
 void CallSoonThreadsafe(const py::object& callback) {
     LoopTask task = CallbackTask(callback);
-    if (!ActiveLoopScheduler().post(std::move(task))) throw std::runtime_error(kNotRunningMessage);
+    LoopScheduler& scheduler = ActiveLoopScheduler();
+    if (scheduler.post(std::move(task))) return;
+    throw std::runtime_error(scheduler.refusesPostsForStop() ? kStoppingMessage : kNotRunningMessage);
 }
 
 TimerHandle CallLater(double seconds, const py::object& callback) {
@@ -49,11 +52,20 @@ void StopApp(int code) {
     if (!ActiveLoopScheduler().requestStop(code)) throw std::runtime_error(kNotRunningMessage);
 }
 
+// The environment of the running application, which receives the
+// exceptions of its code.
+PythonLoopEnvironment* ActiveEnvironment = nullptr;
+
 }  // namespace
 
-PythonLoopEnvironment::PythonLoopEnvironment() = default;
+bool HandOverToRun(py::error_already_set& error) { return ActiveEnvironment && ActiveEnvironment->keep(error); }
 
-PythonLoopEnvironment::~PythonLoopEnvironment() = default;
+PythonLoopEnvironment::PythonLoopEnvironment(bool keepEveryError)
+    : keepEveryError_(keepEveryError), outer_(ActiveEnvironment) {
+    ActiveEnvironment = this;
+}
+
+PythonLoopEnvironment::~PythonLoopEnvironment() { ActiveEnvironment = outer_; }
 
 void PythonLoopEnvironment::leave() { saved_ = PyEval_SaveThread(); }
 
@@ -62,35 +74,18 @@ void PythonLoopEnvironment::enter() {
     saved_ = nullptr;
 }
 
+bool PythonLoopEnvironment::keep(py::error_already_set& error) {
+    const bool endsRun =
+        keepEveryError_ || error.matches(PyExc_KeyboardInterrupt) || error.matches(PyExc_SystemExit);
+    if (!endsRun) return false;
+    if (!pending_) pending_.emplace(std::move(error));
+    return true;
+}
+
 bool PythonLoopEnvironment::interrupted() {
     if (pending_) return true;
-    if (PyErr_CheckSignals() != 0) {
-        // An application's own handler raised: that ends the run too.
-        pending_.emplace();
-    } else if (interruptRequested_) {
-        PyErr_SetNone(PyExc_KeyboardInterrupt);
-        pending_.emplace();
-    }
+    if (PyErr_CheckSignals() != 0) pending_.emplace();  // the handler raised (KeyboardInterrupt by default)
     return pending_.has_value();
-}
-
-void PythonLoopEnvironment::replaceDefaultInterruptHandler() {
-    py::module_ signalModule = py::module_::import("signal");
-    py::object sigint = signalModule.attr("SIGINT");
-    if (!signalModule.attr("getsignal")(sigint).is(signalModule.attr("default_int_handler"))) return;
-    installedHandler_ = py::cpp_function([this](const py::object&, const py::object&) { interruptRequested_ = true; });
-    signalModule.attr("signal")(sigint, installedHandler_);
-}
-
-void PythonLoopEnvironment::restoreDefaultInterruptHandler() {
-    if (!installedHandler_) return;
-    py::module_ signalModule = py::module_::import("signal");
-    py::object sigint = signalModule.attr("SIGINT");
-    // Left alone if the application replaced it meanwhile.
-    if (signalModule.attr("getsignal")(sigint).is(installedHandler_)) {
-        signalModule.attr("signal")(sigint, signalModule.attr("default_int_handler"));
-    }
-    installedHandler_ = py::object();
 }
 
 void PythonLoopEnvironment::setSignalWakeDescriptor(int fd) {
@@ -98,9 +93,7 @@ void PythonLoopEnvironment::setSignalWakeDescriptor(int fd) {
         py::object setWakeupFd = py::module_::import("signal").attr("set_wakeup_fd");
         if (fd >= 0) {
             previousWakeDescriptor_ = setWakeupFd(fd, py::arg("warn_on_full_buffer") = false);
-            replaceDefaultInterruptHandler();
         } else {
-            restoreDefaultInterruptHandler();
             if (previousWakeDescriptor_) setWakeupFd(*previousWakeDescriptor_);
             previousWakeDescriptor_.reset();
         }
@@ -118,13 +111,19 @@ void PythonLoopEnvironment::raisePending() {
 }
 
 void bind_loop(py::module_& m) {
+    // A testing App left open when the interpreter exits still has its
+    // scheduler open: its Python callables must go while the interpreter
+    // lives, not with the process-wide scheduler after it is finalised.
+    py::module_::import("atexit").attr("register")(
+        py::cpp_function([] { ActiveLoopScheduler().close().clear(); }));
     py::class_<TimerHandle>(m, "TimerHandle", "call_later 返回的定时器句柄")
         .def("cancel", &TimerHandle::cancel,
              "取消定时器: 回调不再运行. 可在任意线程调用; 已运行或已取消的定时器不受影响.");
 
     m.def("call_soon_threadsafe", &CallSoonThreadsafe,
           "可在任意线程调用: callback() 将在界面线程上、下一次组合之前运行, 随后立即组合界面. "
-          "没有正在运行的应用时抛出 RuntimeError.",
+          "被接受的回调都会在 run_app 返回之前运行 (除非运行因异常或显示断开而结束). "
+          "stop_app 之后或窗口关闭之后不再接受, 抛出 RuntimeError; 没有正在运行的应用时也抛出 RuntimeError.",
           py::arg("callback"));
     m.def("call_later", &CallLater,
           "可在任意线程调用: seconds 秒后在界面线程上运行 callback(), 随后组合界面. 返回带 cancel() 的 "

@@ -2,8 +2,6 @@
 // adapter that lets the host call a Python compose function.
 #pragma once
 
-#include <memory>
-#include <optional>
 #include <string>
 
 #include <pybind11/pybind11.h>
@@ -39,10 +37,6 @@ struct PyAppConfig {
     }
 };
 
-// Where a compose function's exception goes instead of being printed: the
-// testing kit raises it from the step that ran the pass.
-using PendingComposeError = std::optional<pybind11::error_already_set>;
-
 // Holds one strong reference to the Python compose callable for as long as
 // the host keeps the std::function (copies take their own reference), and
 // the run's one UIContext object, handed to every pass.
@@ -50,7 +44,6 @@ struct ComposeAdapter {
     pybind11::function compose;
     pybind11::object pyContext;
     ContextHandle* handle;
-    std::shared_ptr<PendingComposeError> pending = nullptr;  // the first error is kept
 
     void operator()(UIContext& context, const RectFrame& frame) const {
         try {
@@ -60,11 +53,7 @@ struct ComposeAdapter {
             pybind11::object pyFrame = pybind11::cast(frame, pybind11::return_value_policy::copy);
             compose(pyContext, pyFrame);
         } catch (pybind11::error_already_set& error) {
-            if (!pending) {
-                ReportPythonError(error, kComposeErrorLine);
-            } else if (!pending->has_value()) {
-                *pending = std::move(error);
-            }
+            ReportPythonError(error, kComposeErrorLine);
         } catch (const std::exception& error) {
             ReportPythonError(error, kComposeErrorLine);
         }

@@ -1,6 +1,7 @@
 // The _reziz.testing submodule: an application driven step by step from a
 // test, in the calling thread, with synthetic input, a virtual clock,
-// screenshots and snapshot comparison (host/stepped_app.h does the work).
+// screenshots and snapshot comparison (testing/stepped_app.h does the work: the
+// window's frame loop on an offscreen surface and a manual clock).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,12 +13,13 @@
 
 #include "bindings/bindings.h"
 #include "bindings/context_handle.h"
+#include "bindings/loop.h"
 #include "bindings/run_support.h"
 #include "context/ui_context.h"
 #include "host/input_callbacks.h"
 #include "host/key_chord.h"
-#include "host/png_image.h"
-#include "host/stepped_app.h"
+#include "testing/png_image.h"
+#include "testing/stepped_app.h"
 #include "widgets/node.h"
 
 namespace py = pybind11;
@@ -116,11 +118,11 @@ public:
         run_ = std::make_unique<ScopedPythonRun>();
         py::object pyContext = py::cast(run_->NewHandle());
         auto* handle = pyContext.cast<ContextHandle*>();
+        environment_ = std::make_unique<PythonLoopEnvironment>(true);
         stepped_ = std::make_unique<SteppedApp>();
-        pending_ = std::make_shared<PendingComposeError>();
         std::string error;
-        if (!stepped_->open(config_.toHost(), ComposeAdapter{compose_, std::move(pyContext), handle, pending_},
-                            error)) {
+        if (!stepped_->open(config_.toHost(), ComposeAdapter{compose_, std::move(pyContext), handle},
+                            *environment_, error)) {
             exit();
             throw std::runtime_error("testing App could not open: " + error);
         }
@@ -136,19 +138,20 @@ public:
     void exit() {
         if (stepped_) stepped_->close();
         stepped_.reset();
+        environment_.reset();
         run_.reset();
     }
 
     bool step(float seconds) {
         const bool drawn = app().step(CheckedSeconds(seconds));
-        raisePendingComposeError();
+        raisePendingError();
         return drawn;
     }
 
     int settle(float seconds, int maxSteps) {
         if (maxSteps < 0) throw py::value_error("max_steps must not be negative");
         const int steps = app().settle(CheckedSeconds(seconds), maxSteps);
-        raisePendingComposeError();
+        raisePendingError();
         if (steps < 0) {
             throw std::runtime_error("the application still wants frames after " + std::to_string(maxSteps) +
                                      " steps");
@@ -161,14 +164,14 @@ public:
         app().move(x, y);
     }
 
-    void click(float x, float y, const std::string& button) {
+    void click(float x, float y, const std::string& button, bool perStep) {
         const int code = ButtonCode(button);
         move(x, y);
-        stepOnce();  // hovered first, as a real pointer arrives before it clicks
+        stepIf(perStep);  // hovered first, as a real pointer arrives before it clicks
         RecordMouseButton(code, true);
-        stepOnce();
+        stepIf(perStep);
         RecordMouseButton(code, false);
-        stepOnce();
+        stepIf(perStep);
     }
 
     // Half a click, for drags: the button goes down (or up) where the pointer
@@ -180,28 +183,28 @@ public:
 
     void clickOn(const std::string& id, const std::string& button) {
         const RectFrame frame = frameOf(id);
-        click(frame.x + frame.width * 0.5f, frame.y + frame.height * 0.5f, button);
+        click(frame.x + frame.width * 0.5f, frame.y + frame.height * 0.5f, button, true);
     }
 
-    void press(const std::string& keys) {
+    void press(const std::string& keys, bool perStep) {
         KeyChord chord;
         std::string error;
         if (!ParseKeyChord(keys, chord, error)) throw py::value_error(error);
         app().pressKeys(chord);
-        stepOnce();
+        stepIf(perStep);
         app().releaseKeys(chord);
-        stepOnce();
+        stepIf(perStep);
     }
 
-    void type(const std::string& text) {
-        app().type(text);
-        raisePendingComposeError();
+    void type(const std::string& text, bool perStep) {
+        app().type(text, perStep);
+        raisePendingError();
     }
 
-    void scroll(float dy, float dx) {
+    void scroll(float dy, float dx, bool perStep) {
         if (!std::isfinite(dx) || !std::isfinite(dy)) throw py::value_error("scroll amounts must be finite");
         RecordScroll(dx, dy);
-        stepOnce();
+        stepIf(perStep);
     }
 
     void resize(int width, int height) {
@@ -222,22 +225,30 @@ public:
     Pixels screenshot() { return app().readPixels(); }
     const char* backend() { return app().backend(); }
     bool closeRequested() { return app().closeRequested(); }
+    // None while the application runs; the code stop_app gave once it stopped.
+    py::object exitCode() {
+        SteppedApp& stepped = app();
+        return stepped.end() == RunEnd::None ? py::none() : py::object(py::int_(stepped.exitCode()));
+    }
     std::string clipboard() { return app().clipboard(); }
     void setClipboard(const std::string& text) { app().clipboard() = text; }
 
 private:
     void stepOnce() {
         app().step(kDefaultFrameSeconds);
-        raisePendingComposeError();
+        raisePendingError();
     }
 
-    // A compose function that raised fails the test at the step that ran it;
-    // the application stays usable.
-    void raisePendingComposeError() {
-        if (!pending_ || !pending_->has_value()) return;
-        py::error_already_set error = std::move(**pending_);
-        pending_->reset();
-        throw error;
+    // Input of a per_step=False call waits in the queue for the next step.
+    void stepIf(bool perStep) {
+        if (perStep) stepOnce();
+    }
+
+    // An exception of the app's code (compose, a widget callback, a timer, a
+    // posted callback) fails the test at the call that ran it; the
+    // application stays usable.
+    void raisePendingError() {
+        if (environment_) environment_->raisePending();
     }
 
     SteppedApp& app() {
@@ -259,8 +270,8 @@ private:
     PyAppConfig config_;
     py::function compose_;
     std::unique_ptr<ScopedPythonRun> run_;
+    std::unique_ptr<PythonLoopEnvironment> environment_;
     std::unique_ptr<SteppedApp> stepped_;
-    std::shared_ptr<PendingComposeError> pending_;
 };
 
 }  // namespace
@@ -301,21 +312,29 @@ void bind_testing(py::module_& m) {
 
     py::class_<TestApp>(testing, "App",
                         "with testing.App(config, compose) as app: opens the application offscreen (or in a "
-                        "hidden window), draws its first frame and closes it at the end of the block. An "
-                        "exception of the compose function is raised by the call that ran the pass.")
+                        "hidden window), draws its first frame and closes it at the end of the block. It runs "
+                        "the window's frame loop on a virtual clock: call_later fires on it, callbacks of "
+                        "call_soon_threadsafe run at the next step, stop_app ends the app (exit_code). An "
+                        "exception of the compose function, a widget callback, a timer or a posted callback "
+                        "is raised by the call that ran it.")
         .def(py::init<const PyAppConfig&, py::function>(), py::arg("config"), py::arg("compose"))
         .def("__enter__", &TestApp::enter, py::return_value_policy::reference)
         .def("__exit__", [](TestApp& app, const py::args&) { app.exit(); })
         .def("close", &TestApp::exit, "Closes the application (what leaving the with block does).")
-        .def("step", &TestApp::step, "Runs one loop iteration with this frame time; returns whether a frame was drawn.",
+        .def("step", &TestApp::step,
+             "Runs one loop iteration with this frame time: the virtual clock advances, due timers and posted "
+             "callbacks run, then the frame; returns whether a frame was drawn. Does nothing once the app "
+             "stopped.",
              py::arg("seconds") = kDefaultFrameSeconds)
         .def("settle", &TestApp::settle,
              "Steps until nothing wants frames; returns the number of steps. RuntimeError after max_steps.",
              py::arg("seconds") = kDefaultFrameSeconds, py::arg("max_steps") = kDefaultMaxSettleSteps)
         .def("move", &TestApp::move, "Moves the pointer (logical pixels); the next step sees it.", py::arg("x"),
              py::arg("y"))
-        .def("click", &TestApp::click, "Moves there, then presses and releases the button: three steps.", py::arg("x"),
-             py::arg("y"), py::arg("button") = "left")
+        .def("click", &TestApp::click,
+             "Moves there, then presses and releases the button: three steps. per_step=False only queues the "
+             "three events for the next step, as a burst arriving within one frame.",
+             py::arg("x"), py::arg("y"), py::arg("button") = "left", py::arg("per_step") = true)
         .def(
             "mouse_down", [](TestApp& app, const std::string& button) { app.setButton(button, true); },
             "Presses the button where the pointer is (a drag starts); one step.", py::arg("button") = "left")
@@ -325,11 +344,17 @@ void bind_testing(py::module_& m) {
         .def("click_on", &TestApp::clickOn, "Clicks the centre of the node with this id.", py::arg("id"),
              py::arg("button") = "left")
         .def("press", &TestApp::press,
-             "Presses and releases a key combination such as 'ctrl+a', 'shift+left' or 'enter': two steps.",
-             py::arg("keys"))
-        .def("type", &TestApp::type, "Types the text, one character per step.", py::arg("text"))
-        .def("scroll", &TestApp::scroll, "Turns the wheel (positive dy scrolls up); one step.", py::arg("dy"),
-             py::arg("dx") = 0.0f)
+             "Presses and releases a key combination such as 'ctrl+a', 'shift+left' or 'enter': two steps. "
+             "per_step=False only queues the events for the next step.",
+             py::arg("keys"), py::arg("per_step") = true)
+        .def("type", &TestApp::type,
+             "Types the text, one character per step. per_step=False only queues the characters for the next "
+             "step, as a burst arriving within one frame.",
+             py::arg("text"), py::arg("per_step") = true)
+        .def("scroll", &TestApp::scroll,
+             "Turns the wheel (positive dy scrolls up); one step. per_step=False only queues the turn for the "
+             "next step.",
+             py::arg("dy"), py::arg("dx") = 0.0f, py::arg("per_step") = true)
         .def("resize", &TestApp::resize, "Resizes the window; one step.", py::arg("width"), py::arg("height"))
         .def("frame_of", &TestApp::frameOf, "The laid-out rectangle of the node with this id (KeyError if none).",
              py::arg("id"))
@@ -338,6 +363,9 @@ void bind_testing(py::module_& m) {
                                "'egl' (offscreen, no display needed) or 'window' (hidden window).")
         .def_property_readonly("close_requested", &TestApp::closeRequested,
                                "Escape was pressed: a real window would have closed.")
+        .def_property_readonly("exit_code", &TestApp::exitCode,
+                               "None while the application runs; after stop_app(code), that code (later steps "
+                               "do nothing).")
         .def_property("clipboard", &TestApp::clipboard, &TestApp::setClipboard,
                       "The application's clipboard (its own, not the desktop's).");
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "context/ui_context.h"
+#include "host/buffer_age.h"
 #include "host/composition_pass.h"
 #include "host/default_fonts.h"
 #include "host/event_wait.h"
@@ -18,6 +19,7 @@
 #include "host/loop_scheduler.h"
 #include "host/platform.h"
 #include "host/window_setup.h"
+#include "input/input_queue.h"
 #include "input/state.h"
 #include "renderer/renderer.h"
 
@@ -60,6 +62,7 @@ bool LoadGlFunctions() { return epoxy_gl_version() >= kMinimumGlVersion; }
 // this process left behind (a key still held when its window closed never
 // reports its release).
 void ForgetHeldInput() {
+    PendingInput().clear();
     State.clearFrameInput();
     State.mouseDown = false;
     State.rightMouseDown = false;
@@ -86,6 +89,18 @@ void InstallCallbacks(GLFWwindow* window, const WindowMetrics& metrics) {
     StoreCursorPosition(metrics, x, y, State);
     InstallInputCallbacks(window);
 }
+
+// Frames of a window go to the screen.
+class WindowOutput final : public FrameOutput {
+public:
+    explicit WindowOutput(GLFWwindow* window) : window_(window) {}
+    void present() override { glfwSwapBuffers(window_); }
+    int backBufferAge() const override { return BackBufferAge(window_); }
+    bool closeRequested() const override { return glfwWindowShouldClose(window_); }
+
+private:
+    GLFWwindow* window_;
+};
 
 }  // namespace
 
@@ -197,6 +212,10 @@ DslWindowState& ActiveDslWindowState() {
     return state;
 }
 
+void MakeActiveWindowOpaque() {
+    if (GLFWwindow* window = ActiveDslWindowState().window) glfwSetWindowOpacity(window, 1.0f);
+}
+
 int LargestWindowSide(int screenSide) { return screenSide > 0 ? screenSide : kLargestWindowSideWithoutScreen; }
 
 int ClampWindowSide(int requested, int screenSide) { return std::clamp(requested, 1, LargestWindowSide(screenSide)); }
@@ -244,10 +263,12 @@ RunOutcome RunApp(const DslAppConfig& config, const ComposeFunction& compose, Lo
 
     auto context = std::make_unique<UIContext>();
     const std::string pageId = config.pageId.empty() ? "app" : config.pageId;
-    FrameLoop loop(app.window, *context, pageId, compose, app.framePeriod, scheduler, waiter, environment);
+    WindowOutput output(app.window);
+    FrameLoop loop(output, *context, pageId, compose, app.framePeriod, scheduler, environment);
     RunEnd end = RunEnd::None;
     try {
-        end = loop.run();
+        end = loop.run(waiter);
+        loop.finish(end);
     } catch (...) {
         // A C++ compose function may throw; the window must not outlive the run.
         FinishRun(app, waiter, environment, DisplayLost());

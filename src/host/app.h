@@ -85,4 +85,7 @@ struct DslWindowState {
 
 DslWindowState& ActiveDslWindowState();
 
+// Makes the running application's window fully opaque; nothing without one.
+void MakeActiveWindowOpaque();
+
 }  // namespace KAVRYN

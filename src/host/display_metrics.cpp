@@ -48,9 +48,13 @@ void ApplyDisplayMetrics(const WindowMetrics& metrics, FrameState& state) {
     state.dpiScaleY = sy;
 }
 
+LogicalPoint LogicalCursorPosition(const WindowMetrics& metrics, double x, double y, const FrameState& state) {
+    return {NormalisedAxis(x, metrics.windowWidth, metrics.fbWidth) * state.screenWidth,
+            NormalisedAxis(y, metrics.windowHeight, metrics.fbHeight) * state.screenHeight};
+}
+
 void StoreCursorPosition(const WindowMetrics& metrics, double x, double y, FrameState& state) {
-    const float newX = NormalisedAxis(x, metrics.windowWidth, metrics.fbWidth) * state.screenWidth;
-    const float newY = NormalisedAxis(y, metrics.windowHeight, metrics.fbHeight) * state.screenHeight;
+    const auto [newX, newY] = LogicalCursorPosition(metrics, x, y, state);
     if (std::fabs(newX - state.mouseX) > kMoveThreshold || std::fabs(newY - state.mouseY) > kMoveThreshold) {
         state.mouseMoved = true;
     }

@@ -19,21 +19,25 @@ struct WindowMetrics {
     int windowHeight = 0;
     float contentScaleX = 1.0f;
     float contentScaleY = 1.0f;
-    // Pointer motion that arrived after a button event of the same frame,
-    // kept for the frame after (see CursorPositionCallback).
-    bool cursorHeldBack = false;
-    double heldCursorX = 0.0;
-    double heldCursorY = 0.0;
+};
+
+struct LogicalPoint {
+    float x = 0.0f;
+    float y = 0.0f;
 };
 
 // Writes screenWidth/Height, framebufferWidth/Height and dpiScaleX/Y.
 // A 0x0 framebuffer (minimised window) still yields sizes of at least 1.
 void ApplyDisplayMetrics(const WindowMetrics& metrics, FrameState& state);
 
+// A cursor position reported by the platform as logical pixels, clamped to
+// the window. Accepts screen coordinates, device pixels or an already
+// normalised position (see the .cpp for how they are told apart).
+LogicalPoint LogicalCursorPosition(const WindowMetrics& metrics, double x, double y, const FrameState& state);
+
 // Stores a cursor position reported by the platform as logical pixels,
 // clamped to the window, and sets mouseMoved when it moved by more than
-// 0.01 logical pixels. Accepts screen coordinates, device pixels or an
-// already normalised position (see the .cpp for how they are told apart).
+// 0.01 logical pixels (the pointer's place before any input arrives).
 void StoreCursorPosition(const WindowMetrics& metrics, double x, double y, FrameState& state);
 
 }  // namespace KAVRYN

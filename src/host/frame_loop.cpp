@@ -1,18 +1,15 @@
 #include "host/frame_loop.h"
 
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 #include <limits>
 #include <utility>
 
 #include "context/ui_context.h"
-#include "host/buffer_age.h"
 #include "host/composition_pass.h"
 #include "host/event_wait.h"
-#include "host/input_callbacks.h"
 #include "host/loop_environment.h"
 #include "host/loop_scheduler.h"
+#include "input/input_queue.h"
 #include "input/state.h"
 #include "renderer/renderer.h"
 
@@ -23,13 +20,10 @@ namespace {
 // Animations advance by at most this much per frame, so a stalled frame does
 // not make them jump.
 constexpr float kMaxDeltaTime = 0.05f;
-
-// A request that fell due is used up (the node asks again when it is
-// updated); a later one stays, as its node may not be updated this pass.
-void ComposePass(UIContext& context, const std::string& pageId, const ComposeFunction& compose) {
-    if (State.time >= State.nextPassTime) State.nextPassTime = kNoPassRequested;
-    RunCompositionPass(context, pageId, compose);
-}
+// A burst of conflicting events is composed in at most this many passes
+// before the frame is drawn; the rest follows in the next frames, so a long
+// burst still shows progress.
+constexpr int kMaxPassesPerFrame = 16;
 
 }  // namespace
 
@@ -40,35 +34,18 @@ void AdvanceFrameClock(double dt) {
 }
 
 bool CompositionWanted(double sinceLastFrame) {
-    return State.needsRepaint || State.repaintTimer > 0.0f || State.mouseMoved ||
+    return !PendingInput().empty() || State.needsRepaint || State.repaintTimer > 0.0f || State.mouseMoved ||
            State.time + sinceLastFrame >= State.nextPassTime;
 }
 
-FramePlan ComposeForFrame(UIContext& context, const std::string& pageId, const ComposeFunction& compose,
-                          bool composeAnyway) {
-    FramePlan plan;
-    if (composeAnyway || CompositionWanted(0.0)) {
-        ComposePass(context, pageId, compose);
-        plan.composed = true;
-    }
-    plan.draw = Renderer::ShouldRepaint();
-    // A frame is never drawn from a stale declaration.
-    if (plan.draw && !plan.composed) {
-        ComposePass(context, pageId, compose);
-        plan.composed = true;
-    }
-    return plan;
-}
-
-FrameLoop::FrameLoop(GLFWwindow* window, UIContext& context, std::string pageId, ComposeFunction compose,
-                     double framePeriod, LoopScheduler& scheduler, EventWaiter& waiter, LoopEnvironment& environment)
-    : window_(window),
+FrameLoop::FrameLoop(FrameOutput& output, UIContext& context, std::string pageId, ComposeFunction compose,
+                     double framePeriod, LoopScheduler& scheduler, LoopEnvironment& environment)
+    : output_(output),
       context_(context),
       pageId_(std::move(pageId)),
       compose_(std::move(compose)),
       framePeriod_(framePeriod),
       scheduler_(scheduler),
-      waiter_(waiter),
       environment_(environment) {}
 
 void FrameLoop::runTasks() {
@@ -79,30 +56,52 @@ bool FrameLoop::passWanted(double sinceLastFrame) const {
     return compositionRequested_ || CompositionWanted(sinceLastFrame);
 }
 
-void FrameLoop::runFrame(double dt) {
+// One pass sees the next run of compatible queued events and nothing else: its
+// input fields are cleared once it is done. A requested pass time that fell
+// due is used up (the node asks again when it is updated); a later one stays,
+// as its node may not be updated this pass.
+void FrameLoop::composePass() {
+    PendingInput().takePass(State);
+    if (State.time >= State.nextPassTime) State.nextPassTime = kNoPassRequested;
+    RunCompositionPass(context_, pageId_, compose_);
+    State.clearFrameInput();
+}
+
+bool FrameLoop::runFrame(double dt) {
     AdvanceFrameClock(dt);
-    const FramePlan plan = ComposeForFrame(context_, pageId_, compose_, compositionRequested_);
+    bool composed = false;
+    if (compositionRequested_ || CompositionWanted(0.0)) {
+        composePass();
+        composed = true;
+    }
     compositionRequested_ = false;
-    if (plan.draw && !DisplayLost()) {
-        const LeftEnvironment outside(environment_);
-        Renderer::SetBackBufferAge(BackBufferAge(window_));
-        context_.render();
-        glfwSwapBuffers(window_);
+    // Events the first pass could not take: further passes at once, without
+    // time passing and without drawing in between. An exception waiting to
+    // end the run stops them.
+    const float frameDelta = State.deltaTime;
+    State.deltaTime = 0.0f;
+    for (int pass = 1; pass < kMaxPassesPerFrame && !PendingInput().empty() && !environment_.interrupted(); ++pass) {
+        composePass();
     }
-    // Only after a composition: input that arrives between two is kept for
-    // the next, so each event is seen by exactly one composition.
-    if (plan.composed) {
-        State.clearFrameInput();
-        ApplyHeldBackCursor(window_);
-    }
+    State.deltaTime = frameDelta;  // the renderer's repaint timer runs on frame time
+    const bool draw = Renderer::ShouldRepaint();
+    // A frame is never drawn from a stale declaration.
+    if (draw && !composed) composePass();
+    if (!draw || DisplayLost()) return false;
+    const LeftEnvironment outside(environment_);
+    Renderer::SetBackBufferAge(output_.backBufferAge());
+    context_.render();
+    output_.present();
+    return true;
 }
 
 RunEnd FrameLoop::step(double dt) {
+    drewLastStep_ = false;
     scheduler_.advanceManualClock(dt);
     runTasks();
     RunEnd end = endReason();
     if (end != RunEnd::None) return end;
-    runFrame(dt);
+    drewLastStep_ = runFrame(dt);
     return endReason();
 }
 
@@ -111,11 +110,15 @@ RunEnd FrameLoop::endReason() {
     if (DisplayLost()) return RunEnd::DisplayLost;
     if (environment_.interrupted()) return RunEnd::Interrupted;
     if (scheduler_.stopRequested()) return RunEnd::Stopped;
-    if (glfwWindowShouldClose(window_)) return RunEnd::Closed;
+    if (output_.closeRequested()) return RunEnd::Closed;
     return RunEnd::None;
 }
 
-void FrameLoop::sleep(double lastFrame, double nextFrameAt) {
+void FrameLoop::finish(RunEnd end) {
+    if (end == RunEnd::Stopped || end == RunEnd::Closed) scheduler_.drainPosts();
+}
+
+void FrameLoop::sleep(EventWaiter& waiter, double lastFrame, double nextFrameAt) {
     const double now = scheduler_.now();
     double deadline = scheduler_.nextDeadline();
     if (passWanted(now - lastFrame)) {
@@ -125,10 +128,10 @@ void FrameLoop::sleep(double lastFrame, double nextFrameAt) {
     }
     const double timeout = deadline == LoopScheduler::kNoDeadline ? -1.0 : std::max(0.0, deadline - now);
     const LeftEnvironment outside(environment_);
-    waiter_.wait(timeout);
+    waiter.wait(timeout);
 }
 
-RunEnd FrameLoop::run() {
+RunEnd FrameLoop::run(EventWaiter& waiter) {
     double lastFrame = scheduler_.now();
     double nextFrameAt = -std::numeric_limits<double>::infinity();
     bool firstFrame = true;
@@ -147,7 +150,7 @@ RunEnd FrameLoop::run() {
             end = endReason();
             if (end != RunEnd::None) return end;
         }
-        sleep(lastFrame, nextFrameAt);
+        sleep(waiter, lastFrame, nextFrameAt);
     }
 }
 

@@ -1,5 +1,5 @@
-// The frame loop of a running application, in pieces that a stepped run can
-// drive one at a time.
+// The frame loop of a running application: the window's loop and the testing
+// kit's stepped loop are the same object.
 //
 // One iteration of the real loop (run): the callbacks handed over from other
 // threads and the due timers run; the run ends if something asked; a frame
@@ -7,14 +7,16 @@
 // refresh period old; then the loop sleeps until an event, a wake-up, the
 // next allowed frame (only when a pass is wanted) or the next deadline (a
 // timer, a node's requested pass). The embedding language's lock is left
-// only around the sleep and around drawing and swapping.
+// only around the sleep and around drawing.
+//
+// A frame composes one pass per run of compatible input events (see
+// input/input_queue.h): the events the first pass could not take run in
+// further passes at once, and the frame is drawn once, after the last.
 #pragma once
 
 #include <string>
 
 #include "host/app.h"
-
-struct GLFWwindow;
 
 namespace KAVRYN {
 
@@ -23,30 +25,32 @@ class LoopEnvironment;
 class LoopScheduler;
 class UIContext;
 
-// ---- one frame, shared by the frame loop and the stepped test loop ----
+// Where frames go: the window (swapped to the screen) or the testing kit's
+// offscreen surface (kept for reading back).
+class FrameOutput {
+public:
+    virtual ~FrameOutput() = default;
+    // The frame was drawn into the back buffer.
+    virtual void present() = 0;
+    // How many frames old the back buffer is before drawing (0: unknown), so
+    // the renderer knows what it must repaint.
+    virtual int backBufferAge() const = 0;
+    // The window was asked to close (window manager, Escape).
+    virtual bool closeRequested() const = 0;
+};
 
 // Advances the frame clock (State.time) by `dt` seconds and sets the frame's
 // deltaTime (at most 0.05 s, so a stalled frame does not make animations jump).
 void AdvanceFrameClock(double dt);
-// Input arrived, a repaint was requested, a repaint timer runs, or a node's
+// Input is queued, a repaint was requested, a repaint timer runs, or a node's
 // requested pass falls due within `sinceLastFrame` seconds.
 bool CompositionWanted(double sinceLastFrame = 0.0);
-
-struct FramePlan {
-    bool composed = false;  // a composition pass ran
-    bool draw = false;      // the renderer wants the frame drawn
-};
-// The composing half of a frame: a pass when one is wanted (or
-// `composeAnyway`), and one more when the renderer wants a frame but nothing
-// composed, so a frame is never drawn from a stale declaration.
-FramePlan ComposeForFrame(UIContext& context, const std::string& pageId, const ComposeFunction& compose,
-                          bool composeAnyway);
 
 class FrameLoop {
 public:
     // `framePeriod`: the shortest time between two frames, in seconds.
-    FrameLoop(GLFWwindow* window, UIContext& context, std::string pageId, ComposeFunction compose,
-              double framePeriod, LoopScheduler& scheduler, EventWaiter& waiter, LoopEnvironment& environment);
+    FrameLoop(FrameOutput& output, UIContext& context, std::string pageId, ComposeFunction compose,
+              double framePeriod, LoopScheduler& scheduler, LoopEnvironment& environment);
 
     // Runs the callbacks handed over from other threads and the timers due on
     // the scheduler's clock; any that ran asks for a composition.
@@ -55,33 +59,39 @@ public:
     // last frame.
     bool passWanted(double sinceLastFrame) const;
     // One frame of `dt` seconds: composition and updates when a pass is
-    // wanted, drawing and swapping when the renderer wants a frame, and the
-    // frame's input cleared once a composition has seen it.
-    void runFrame(double dt);
-    // runTasks, then runFrame(dt): an iteration without pacing or waiting,
-    // for stepped runs (with the scheduler on its manual clock, advanced by
-    // `dt` first, timers fall due in frame time).
+    // wanted (one pass per run of compatible queued events), then drawing
+    // when the renderer wants a frame. Returns whether a frame was drawn.
+    bool runFrame(double dt);
+    // advances the scheduler's manual clock by `dt`, runTasks, then
+    // runFrame(dt): an iteration without pacing or waiting, for stepped runs.
     RunEnd step(double dt);
+    // Whether the last step drew a frame.
+    bool drewLastStep() const { return drewLastStep_; }
     // Why the run must end now (RunEnd::None: it goes on). Runs the
     // embedding language's pending signal handlers.
     RunEnd endReason();
-    // Iterates until endReason() is not None and returns it.
-    RunEnd run();
-    // The next pass composes whether or not anything else asks.
-    void requestComposition() { compositionRequested_ = true; }
+    // After the run ended for `end`: when it ended normally (a stop, a
+    // close), the callbacks accepted from other threads run before the run
+    // returns, and further posts are refused; after an exception or a lost
+    // display they are dropped with the rest.
+    void finish(RunEnd end);
+    // Iterates, sleeping on `waiter` between frames, until endReason() is
+    // not None, and returns it.
+    RunEnd run(EventWaiter& waiter);
 
 private:
-    GLFWwindow* window_;
+    FrameOutput& output_;
     UIContext& context_;
     std::string pageId_;
     ComposeFunction compose_;
     double framePeriod_;
     LoopScheduler& scheduler_;
-    EventWaiter& waiter_;
     LoopEnvironment& environment_;
     bool compositionRequested_ = false;
+    bool drewLastStep_ = false;
 
-    void sleep(double lastFrame, double nextFrameAt);
+    void composePass();
+    void sleep(EventWaiter& waiter, double lastFrame, double nextFrameAt);
 };
 
 }  // namespace KAVRYN

@@ -3,7 +3,11 @@
 #include <epoxy/gl.h>
 #include <GLFW/glfw3.h>
 
+#include <string>
+#include <utility>
+
 #include "host/display_metrics.h"
+#include "input/input_queue.h"
 #include "input/state.h"
 #include "renderer/renderer.h"
 #include "renderer/utf8.h"
@@ -56,91 +60,48 @@ void ContentScaleCallback(GLFWwindow* window, float xScale, float yScale) {
     DisplayMetricsChanged(*metrics);
 }
 
-// Pointer motion alone requests no repaint: the frame loop composes on
-// mouseMoved so hover states can update, and only a node that then changes
-// asks for a frame. Frames are paced, so a click and a move away can arrive
-// before one composition: motion after a button event waits for the next
-// frame, and the press is seen where it happened.
+// Pointer motion, like all input, goes into the ordered queue: the loop
+// composes while the queue holds events, and only a node that then changes
+// asks for a frame. A click and a quick move away that arrive before one
+// composition are seen in that order, so the press hits where it happened.
 void CursorPositionCallback(GLFWwindow* window, double x, double y) {
     WindowMetrics* metrics = MetricsOf(window);
     if (!metrics) return;
-    if (State.mousePressed || State.mouseReleased || State.rightMousePressed || State.rightMouseReleased) {
-        metrics->cursorHeldBack = true;
-        metrics->heldCursorX = x;
-        metrics->heldCursorY = y;
-        return;
-    }
-    StoreCursorPosition(*metrics, x, y, State);
+    RecordPointer(LogicalCursorPosition(*metrics, x, y, State));
 }
 
-void ApplyHeldBackCursor(GLFWwindow* window) {
-    WindowMetrics* metrics = MetricsOf(window);
-    if (!metrics || !metrics->cursorHeldBack) return;
-    metrics->cursorHeldBack = false;
-    StoreCursorPosition(*metrics, metrics->heldCursorX, metrics->heldCursorY, State);
-}
+void RecordPointer(LogicalPoint position) { PendingInput().push(InputEvent::Motion(position.x, position.y)); }
 
 void MouseButtonCallback(GLFWwindow* window, int button, int action, int mods) {
     if (action != GLFW_PRESS && action != GLFW_RELEASE) return;
-    // A second button event in the frame happens where the pointer is now.
-    ApplyHeldBackCursor(window);
     RecordMouseButton(button, action == GLFW_PRESS);
 }
 
 void RecordMouseButton(int button, bool press) {
     if (button == GLFW_MOUSE_BUTTON_LEFT) {
-        State.mouseDown = press;
-        (press ? State.mousePressed : State.mouseReleased) = true;
+        PendingInput().push(InputEvent::Button(PointerButton::Left, press));
     } else if (button == GLFW_MOUSE_BUTTON_RIGHT) {
-        State.rightMouseDown = press;
-        (press ? State.rightMousePressed : State.rightMouseReleased) = true;
-    } else {
-        return;
+        PendingInput().push(InputEvent::Button(PointerButton::Right, press));
     }
-    Renderer::RequestRepaint(0.0f);
 }
 
 void ScrollCallback(GLFWwindow* window, double xOffset, double yOffset) { RecordScroll(xOffset, yOffset); }
 
 void RecordScroll(double xOffset, double yOffset) {
-    if (xOffset == 0.0 && yOffset == 0.0) return;
-    State.scrollDeltaX += static_cast<float>(xOffset);
-    State.scrollDeltaY += static_cast<float>(yOffset);
-    Renderer::RequestRepaint(0.0f);
+    PendingInput().push(InputEvent::Wheel(static_cast<float>(xOffset), static_cast<float>(yOffset)));
 }
 
 void KeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods) {
-    // Frames are paced, so Control can go down in one frame and come up again
-    // before the composition that sees the letter pressed with it. GLFW
-    // reports the modifiers held when the key went down: Control then counts
-    // as pressed in the letter's frame, and the shortcut is not lost.
-    if (action != GLFW_RELEASE && (mods & GLFW_MOD_CONTROL)) State.keysPressed[Key::LeftControl] = true;
     if (RecordKey(key, action)) glfwSetWindowShouldClose(window, GLFW_TRUE);
 }
 
 // Compared as unsigned so that GLFW_KEY_UNKNOWN (-1) falls out with the
 // codes beyond the table.
 bool RecordKey(int key, int action) {
-    const unsigned int index = static_cast<unsigned int>(key);
-    if (index >= static_cast<unsigned int>(kKeyCount)) return false;
-    switch (action) {
-        case GLFW_PRESS:
-            State.keys[index] = true;
-            State.keysPressed[index] = true;
-            Renderer::RequestRepaint(0.0f);
-            return key == Key::Escape;
-        case GLFW_REPEAT:
-            State.keysPressed[index] = true;
-            Renderer::RequestRepaint(0.0f);
-            break;
-        case GLFW_RELEASE:
-            State.keys[index] = false;
-            Renderer::RequestRepaint(0.0f);
-            break;
-        default:
-            break;
-    }
-    return false;
+    if (static_cast<unsigned int>(key) >= static_cast<unsigned int>(kKeyCount)) return false;
+    if (action != GLFW_PRESS && action != GLFW_REPEAT && action != GLFW_RELEASE) return false;
+    PendingInput().push(InputEvent::Key(key, static_cast<KeyAction>(action)));
+    return key == Key::Escape && action == GLFW_PRESS;
 }
 
 // Control shortcuts are read from keysPressed by the text box; the character
@@ -150,8 +111,9 @@ void CharacterCallback(GLFWwindow* window, unsigned int codepoint) {
 }
 
 void RecordCharacter(unsigned int codepoint) {
-    AppendUtf8Codepoint(State.textInput, codepoint);
-    Renderer::RequestRepaint(0.0f);
+    std::string utf8;
+    AppendUtf8Codepoint(utf8, codepoint);
+    PendingInput().push(InputEvent::Text(std::move(utf8)));
 }
 
 void InstallMetricsCallbacks(GLFWwindow* window) {

@@ -1,4 +1,5 @@
-// The GLFW window callbacks that feed the global frame state.
+// The GLFW window callbacks that feed the ordered input queue and the
+// display metrics.
 //
 // They are the only callbacks the host installs: there is no refresh
 // callback, frames are drawn by the frame loop alone. The size and cursor
@@ -7,6 +8,8 @@
 #pragma once
 
 #include <string>
+
+#include "host/display_metrics.h"
 
 struct GLFWwindow;
 
@@ -21,19 +24,19 @@ void ScrollCallback(GLFWwindow* window, double xOffset, double yOffset);
 void KeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
 void CharacterCallback(GLFWwindow* window, unsigned int codepoint);
 
-// What the input callbacks record, without a window: the stepped test loop
-// feeds synthetic input through the same functions.
+// What the input callbacks append to the ordered input queue, without a
+// window: the testing kit feeds synthetic input through the same functions.
+// The pointer moved to this logical position.
+void RecordPointer(LogicalPoint position);
 // A left or right button went down (press) or up; other buttons are ignored.
 void RecordMouseButton(int button, bool press);
 void RecordScroll(double xOffset, double yOffset);
 // A GLFW key action (GLFW_PRESS, GLFW_REPEAT, GLFW_RELEASE). Returns true for
 // a press of Escape, which closes the window.
 bool RecordKey(int key, int action);
-// A typed character (never called while Control is held).
+// A typed character (never called while Control is held); a code point
+// beyond Unicode types nothing.
 void RecordCharacter(unsigned int codepoint);
-// After a composition: the pointer motion CursorPositionCallback held back
-// behind a button event, stored now (sets mouseMoved for the next pass).
-void ApplyHeldBackCursor(GLFWwindow* window);
 
 // The framebuffer-size, window-size, content-scale and cursor callbacks.
 void InstallMetricsCallbacks(GLFWwindow* window);

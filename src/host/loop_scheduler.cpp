@@ -26,6 +26,7 @@ void LoopScheduler::advanceManualClock(double seconds) {
 void LoopScheduler::open(std::function<void()> wake) {
     std::lock_guard<std::mutex> lock(mutex_);
     open_ = true;
+    draining_ = false;
     wake_ = std::move(wake);
     stopRequested_ = false;
     stopCode_ = 0;
@@ -50,7 +51,7 @@ bool LoopScheduler::isOpen() const {
 
 bool LoopScheduler::post(LoopTask task) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!open_) return false;
+    if (!acceptsPosts()) return false;
     soon_.push_back(std::move(task));
     if (wake_) wake_();
     return true;
@@ -94,31 +95,72 @@ void LoopScheduler::wake() const {
     if (open_ && wake_) wake_();
 }
 
-std::vector<LoopTask> LoopScheduler::takeDue(double now) {
+std::vector<LoopTask> LoopScheduler::takePosted() {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<LoopTask> due;
-    due.swap(soon_);
-    while (!timers_.empty() && timers_.begin()->first.first <= now) {
-        auto first = timers_.begin();
-        timerDeadlines_.erase(first->first.second);
-        due.push_back(std::move(first->second));
-        timers_.erase(first);
+    std::vector<LoopTask> posted;
+    posted.swap(soon_);
+    return posted;
+}
+
+// One timer at a time, so that a task cancelling another due in the same
+// batch stops it; timers set by the batch itself wait for the next one.
+LoopTask LoopScheduler::takeDueTimer(double now, TimerId before) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto timer = timers_.begin(); timer != timers_.end() && timer->first.first <= now; ++timer) {
+        if (timer->first.second >= before) continue;
+        LoopTask task = std::move(timer->second);
+        timerDeadlines_.erase(timer->first.second);
+        timers_.erase(timer);
+        return task ? task : LoopTask([] {});
     }
-    return due;
+    return {};
 }
 
 bool LoopScheduler::runDue() {
-    std::vector<LoopTask> due = takeDue(now());
-    for (LoopTask& task : due) {
-        if (task) task();
+    const double time = now();
+    TimerId before = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // The common case, an idle loop, costs one lock.
+        if (soon_.empty() && (timers_.empty() || timers_.begin()->first.first > time)) return false;
+        before = nextTimerId_;
     }
-    return !due.empty();
+    bool ran = false;
+    for (LoopTask& task : takePosted()) {
+        if (task) task();
+        ran = true;
+    }
+    while (LoopTask task = takeDueTimer(time, before)) {
+        task();
+        ran = true;
+    }
+    return ran;
+}
+
+bool LoopScheduler::drainPosts() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        draining_ = true;
+    }
+    bool ran = false;
+    for (LoopTask& task : takePosted()) {
+        if (task) task();
+        ran = true;
+    }
+    return ran;
 }
 
 double LoopScheduler::nextDeadline() const {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!soon_.empty()) return 0.0;
     return timers_.empty() ? kNoDeadline : timers_.begin()->first.first;
+}
+
+bool LoopScheduler::acceptsPosts() const { return open_ && !stopRequested_ && !draining_; }
+
+bool LoopScheduler::refusesPostsForStop() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return open_ && (stopRequested_ || draining_);
 }
 
 bool LoopScheduler::stopRequested() const {

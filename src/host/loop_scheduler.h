@@ -39,8 +39,12 @@ public:
     std::vector<LoopTask> close();
     bool isOpen() const;
 
-    // False when no run is open.
+    // False when no run is open, or once the run is ending (a stop was
+    // requested, or drainPosts began): every task accepted before runs, by
+    // runDue or by drainPosts.
     bool post(LoopTask task);
+    // A post was refused because the open run is ending.
+    bool refusesPostsForStop() const;
     // 0 when no run is open. A negative or zero delay is due at once.
     TimerId postAfter(double seconds, LoopTask task);
     // Returns the cancelled task (empty when the timer already ran, was
@@ -53,8 +57,12 @@ public:
     void wake() const;
 
     // Runs the tasks posted before the call and the timers due at `now()`,
-    // timers in deadline order. Returns whether anything ran.
+    // timers in deadline order; a timer cancelled by an earlier task of the
+    // same batch does not run, one set by the batch waits for the next.
+    // Returns whether anything ran.
     bool runDue();
+    // The run ends: refuses further posts and runs the ones accepted so far.
+    bool drainPosts();
     double nextDeadline() const;
     bool stopRequested() const;
     int stopCode() const;
@@ -64,6 +72,7 @@ private:
 
     mutable std::mutex mutex_;
     bool open_ = false;
+    bool draining_ = false;
     std::function<void()> wake_;
     std::vector<LoopTask> soon_;
     std::map<TimerKey, LoopTask> timers_;
@@ -74,7 +83,11 @@ private:
     bool manualClock_ = false;
     double manualTime_ = 0.0;
 
-    std::vector<LoopTask> takeDue(double now);
+    bool acceptsPosts() const;  // under the lock
+    std::vector<LoopTask> takePosted();
+    // The earliest timer due at `now` among those set before timer `before`;
+    // empty when there is none.
+    LoopTask takeDueTimer(double now, TimerId before);
 };
 
 // The scheduler of the running application (one per process, like the window).

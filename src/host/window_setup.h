@@ -1,5 +1,5 @@
 // Steps of opening an application window shared by the frame loop
-// (host/app.cpp) and the stepped test loop (host/stepped_app.cpp).
+// (host/app.cpp), its hidden window and the testing kit (testing/stepped_app.cpp).
 #pragma once
 
 namespace KAVRYN {

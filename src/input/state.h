@@ -1,10 +1,11 @@
 // The one global record of frame and input state.
 //
-// The window callbacks write pointer, button, key, text and wheel input and
-// the display metrics into it; the frame loop writes deltaTime and clears the
-// per-frame fields after every iteration; the renderer keeps its repaint
-// request and timer here. Widgets read it directly in update(): there is no
-// event queue. Everything runs on the frame-loop thread, so nothing is locked.
+// The input queue (input/input_queue.h) fills the per-pass fields and the held
+// states from the events one composition pass takes; the window callbacks
+// write the display metrics; the frame loop writes the frame time and clears
+// the per-pass fields after every pass; the renderer keeps its repaint request
+// and timer here. Widgets read it in update(). Everything runs on the
+// frame-loop thread, so nothing is locked.
 #pragma once
 
 #include <string>
@@ -18,11 +19,11 @@ struct FrameState {
     float mouseX = 0.0f;  // logical pixels, 0 .. screenWidth
     float mouseY = 0.0f;
     bool mouseDown = false;
-    bool mousePressed = false;   // per frame
-    bool mouseReleased = false;  // per frame
+    bool mousePressed = false;   // per pass
+    bool mouseReleased = false;  // per pass
     bool rightMouseDown = false;
-    bool rightMousePressed = false;   // per frame
-    bool rightMouseReleased = false;  // per frame
+    bool rightMousePressed = false;   // per pass
+    bool rightMouseReleased = false;  // per pass
     float deltaTime = 0.0f;  // seconds, at most 0.05
     float screenWidth = 800.0f;
     float screenHeight = 600.0f;
@@ -30,12 +31,12 @@ struct FrameState {
     float framebufferHeight = 600.0f;
     float dpiScaleX = 1.0f;
     float dpiScaleY = 1.0f;
-    std::string textInput;            // UTF-8 typed since the last frame
+    std::string textInput;            // UTF-8 typed; per pass
     bool keys[kKeyCount] = {};        // held, indexed by GLFW key code
-    bool keysPressed[kKeyCount] = {}; // went down or repeated; per frame
-    float scrollDeltaX = 0.0f;        // per frame
-    float scrollDeltaY = 0.0f;        // per frame
-    bool mouseMoved = false;          // per frame
+    bool keysPressed[kKeyCount] = {}; // went down or repeated; per pass
+    float scrollDeltaX = 0.0f;        // per pass
+    float scrollDeltaY = 0.0f;        // per pass
+    bool mouseMoved = false;          // per pass
     bool inputBlocked = false;
     bool needsRepaint = true;  // the first frame is always drawn
     float repaintTimer = 0.0f;
@@ -47,7 +48,7 @@ struct FrameState {
     // Asks for a pass `seconds` from this one (the earliest request wins).
     void requestPassAfter(double seconds);
 
-    // Clears the fields that describe one frame's input (held states, pointer
+    // Clears the fields that describe one pass's input (held states, pointer
     // position, metrics and the repaint fields are kept).
     void clearFrameInput();
 };

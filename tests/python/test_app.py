@@ -238,19 +238,29 @@ def test_theme_functions_return_none(themes):
 
 
 # ---- run_app without a display --------------------------------------------------
-def test_run_app_without_a_display_returns_minus_one(tmp_path):
+def test_run_app_without_a_display_raises_and_a_later_run_on_a_display_works(display):
+    # The same process: no display first (nothing composed, a clear
+    # RuntimeError instead of a silent -1), then the real one.
     source = (
+        "import os, sys\n"
         "import _reziz as kav\n"
         "calls = []\n"
-        "code = kav.run_app(kav.AppConfig(), lambda ctx, frame: calls.append(1))\n"
-        "print('code', code, 'calls', len(calls))\n"
+        "def compose(ctx, frame):\n"
+        "    calls.append(1)\n"
+        "    kav.stop_app(4)\n"
+        "try:\n"
+        "    kav.run_app(kav.AppConfig(), compose)\n"
+        "except RuntimeError as exc:\n"
+        "    print('raised', 'DISPLAY' in str(exc), 'calls', len(calls))\n"
+        "os.environ['DISPLAY'] = sys.argv[1]\n"
+        "print('code', kav.run_app(kav.AppConfig(), compose), 'calls', len(calls))\n"
     )
     module_dir = os.path.dirname(os.path.abspath(kav.__file__))
-    done = subprocess.run([sys.executable, "-c", source], env=subprocess_env(None, extra_path=[module_dir],
-                                                                              with_display=False),
+    done = subprocess.run([sys.executable, "-c", source, display],
+                          env=subprocess_env(None, extra_path=[module_dir], with_display=False),
                           capture_output=True, text=True, timeout=60)
     assert done.returncode == 0, done.stderr
-    assert done.stdout.strip() == "code -1 calls 0"
+    assert done.stdout.split("\n")[:2] == ["raised True calls 0", "code 4 calls 1"], done.stdout + done.stderr
 
 
 # ---- run_app with a window ------------------------------------------------------

@@ -100,10 +100,6 @@ def compose(ctx, frame, n):
         raise RuntimeError("content failed")
     check("raising content", ctx.row, raising_content)
 
-    def interrupted():
-        raise KeyboardInterrupt()
-    check("keyboard interrupt", ctx.column, interrupted)
-
     # a nested row with invalid arguments raises inside the outer content,
     # which reports it; the outer row still returns normally
     def outer_content():
@@ -212,9 +208,30 @@ def test_a_raising_content_is_reported_and_swallowed(probes):
     assert "in raising_content" in probes.stderr  # the traceback, with the callback's frame
 
 
-def test_keyboard_interrupt_in_content_is_printed_and_swallowed(probes):
-    assert returned_none(probes["keyboard interrupt"])
-    assert "KeyboardInterrupt" in probes.stderr
+def test_keyboard_interrupt_in_content_ends_run_app_with_it(scenario):
+    # The column still closes (declarations after it land), then the run ends
+    # and run_app raises the interrupt, with the window gone.
+    result = scenario("""
+        import _reziz as kav
+        from scenario import record, run
+
+        def compose(ctx, frame, n):
+            def content():
+                ctx.label("inside", text="x")
+                raise KeyboardInterrupt()
+            record("column returned", repr(ctx.column(content)))
+            ctx.label("after", text="y")
+            record("declared after the column", n)
+
+        try:
+            run(compose)
+        except KeyboardInterrupt:
+            record("run_app raised", "KeyboardInterrupt")
+    """)
+    assert result.returncode == 0, result.describe()
+    assert result["column returned"] == "None"
+    assert result["declared after the column"] == 1
+    assert result["run_app raised"] == "KeyboardInterrupt"
 
 
 def test_an_invalid_nested_layout_is_reported_by_the_outer_content(probes):
@@ -226,9 +243,9 @@ def test_an_invalid_nested_layout_is_reported_by_the_outer_content(probes):
 
 
 def test_every_report_line_has_its_traceback(probes):
-    # raising content, keyboard interrupt and the nested invalid row
-    assert probes.stdout.count("PyKAV 布局 content 回调异常:") == 3
-    assert probes.stderr.count("Traceback (most recent call last):") == 3
+    # raising content and the nested invalid row
+    assert probes.stdout.count("PyKAV 布局 content 回调异常:") == 2
+    assert probes.stderr.count("Traceback (most recent call last):") == 2
     assert "PyKAV compose 回调异常:" not in probes.stdout
 
 
@@ -287,7 +304,9 @@ def test_layout_arguments_reach_the_layout(scenario):
         assert near(image.getpixel(point), colour), (point, image.getpixel(point), colour)
 
 
-def test_system_exit_in_content_ends_the_process(scenario):
+def test_system_exit_in_content_ends_run_app_with_its_status(scenario):
+    # The row closes as after any content error; the pass ends, then the
+    # window, and SystemExit leaves run_app: `finally` runs, the status is 5.
     result = scenario("""
         from scenario import record, run
 
@@ -298,8 +317,12 @@ def test_system_exit_in_content_ends_the_process(scenario):
             ctx.row(content)
             record("after row", True)
 
-        run(compose)
+        try:
+            run(compose)
+        finally:
+            record("finally ran", True)
     """)
     assert result.returncode == 5, result.describe()
     assert result["content ran"] is True
-    assert "after row" not in result.results
+    assert result["after row"] is True
+    assert result["finally ran"] is True

@@ -292,6 +292,144 @@ def test_an_installed_sigint_handler_runs_on_the_loop_thread(display, tmp_path):
     assert found.get("code") == 5, output
 
 
+# Python code of the app that runs for 10 s: the signal raises KeyboardInterrupt
+# inside it, as in plain Python, and run_app re-raises it with the window gone.
+LONG_CALLBACK_APP = """
+import subprocess
+where = sys.argv[1]
+def long_python():
+    print("READY", flush=True)
+    end = time.monotonic() + 10
+    while time.monotonic() < end:      # pure Python: no sleep to interrupt
+        pass
+    report(finished_the_10_seconds=True)
+first = []
+def compose(ctx, frame):
+    ctx.label("l", text="x")
+    if first:
+        return
+    first.append(1)
+    if where == "compose":
+        long_python()
+    elif where == "posted callback":
+        kav.call_soon_threadsafe(long_python)
+    else:
+        kav.call_later(0.05, long_python)
+try:
+    kav.run_app(CONFIG, compose)
+except KeyboardInterrupt:
+    found = subprocess.run(["xdotool", "search", "--name", CONFIG.title], capture_output=True, text=True)
+    report(interrupted=True, windows_left=found.stdout.split(), at=time.monotonic())
+"""
+
+
+@pytest.mark.parametrize("where", ["compose", "posted callback", "timer"])
+def test_ctrl_c_interrupts_long_python_code_of_the_app(display, tmp_path, where):
+    if subprocess.run(["sh", "-c", "command -v xdotool"], capture_output=True).returncode != 0:
+        pytest.skip("needs xdotool to look for the window")
+    env = subprocess_env(display, extra_path=[str(HERE), _module_dir()])
+    script = _write(tmp_path, LONG_CALLBACK_APP)
+    process = subprocess.Popen([sys.executable, str(script), where], env=env, cwd=str(tmp_path),
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    lines = wait_for_line(process, "READY")
+    time.sleep(0.2)
+    sent = time.monotonic()
+    process.send_signal(signal.SIGINT)
+    output = finish(process, lines, "SIGINT did not end the app")
+    found = results(output)
+    assert found.get("interrupted") is True, output
+    assert "finished_the_10_seconds" not in found, output
+    assert found["windows_left"] == [], output
+    # Seconds before the fix (the rest of the 10 s); well under one here.
+    assert found["at"] - sent < 1.0, output
+
+
+# KeyboardInterrupt or SystemExit raised by the app's own code ends run_app the
+# same way: window closed, exception re-raised, `finally` and atexit run.
+@pytest.mark.parametrize("exception", ["KeyboardInterrupt()", "SystemExit(3)"])
+@pytest.mark.parametrize("where", ["compose", "widget callback", "posted callback", "timer"])
+def test_an_interrupt_or_exit_raised_by_the_app_ends_run_app(display, tmp_path, where, exception):
+    code, output, found = run_app_script(f"""
+        import atexit
+        atexit.register(lambda: report(atexit_ran=True))
+        where = {where!r}
+        def fail():
+            raise {exception}
+        passes = []
+        def compose(ctx, frame):
+            passes.append(1)
+            ctx.label("l", text=str(len(passes)))
+            if len(passes) == 1:
+                if where == "compose":
+                    fail()
+                elif where == "posted callback":
+                    kav.call_soon_threadsafe(fail)
+                elif where == "timer":
+                    kav.call_later(0.05, fail)
+                    kav.call_later(30, lambda: None)   # still pending at the end
+                else:
+                    kav.call_soon_threadsafe(lambda: None)
+            if where == "widget callback":
+                ctx.slider("s", value=0.5, position=(0, 40), size=(200, 30), on_change=lambda v: fail())
+                if len(passes) == 2:
+                    kav.call_soon_threadsafe(lambda: None)
+        def press_slider():
+            time.sleep(0.5)
+            import subprocess
+            window = subprocess.run(["xdotool", "search", "--name", CONFIG.title],
+                                    capture_output=True, text=True).stdout.split()[0]
+            subprocess.run(["xdotool", "mousemove", "--window", window, "150", "55", "click", "1"])
+        if where == "widget callback":
+            threading.Thread(target=press_slider, daemon=True).start()
+        try:
+            kav.run_app(CONFIG, compose)
+        except KeyboardInterrupt:
+            report(raised="KeyboardInterrupt")
+            raise SystemExit(5)
+        finally:
+            report(finally_ran=True)
+    """, display, tmp_path)
+    expected_status = 3 if exception.startswith("SystemExit") else 5
+    assert code == expected_status, output
+    assert found.get("finally_ran") is True, output
+    assert found.get("atexit_ran") is True, output
+    if expected_status == 5:
+        assert found.get("raised") == "KeyboardInterrupt", output
+    assert "Segmentation" not in output and "Traceback" not in output.replace("SystemExit", ""), output
+
+
+# Posts racing a stop: every call_soon_threadsafe that returned runs before
+# run_app returns; once the stop is pending the call raises instead.
+def test_posts_accepted_while_a_stop_races_all_run(display, tmp_path):
+    code, output, found = run_app_script("""
+        accepted, ran, refused = [0], [0], [0]
+        def poster():
+            while True:
+                try:
+                    kav.call_soon_threadsafe(lambda: ran.__setitem__(0, ran[0] + 1))
+                    accepted[0] += 1
+                except RuntimeError as error:
+                    refused[0] += 1
+                    report(message=str(error))
+                    return
+        threads = []
+        def compose(ctx, frame):
+            ctx.label("l", text="x")
+            if not threads:
+                threads.append(threading.Thread(target=poster))
+                threads[0].start()
+                kav.call_later(0.3, lambda: kav.stop_app(2))
+        result = kav.run_app(CONFIG, compose)
+        threads[0].join()                  # it ends at its first refused post
+        report(code=result, accepted=accepted[0], ran=ran[0], refused=refused[0])
+    """, display, tmp_path)
+    assert code == 0 and found.get("code") == 2, output
+    assert found["accepted"] > 0 and found["ran"] == found["accepted"], output
+    # Refused while the stop is pending, or once run_app has ended.
+    assert found["refused"] == 1, output
+    assert any(text in found["message"] for text in ("应用正在停止", "没有正在运行的应用")), output
+
+
 # ---- window sizes ---------------------------------------------------------------
 # Sizes outside 1 .. the screen are clamped to it (the tests' screen is 1280 x 1024).
 @pytest.mark.parametrize("width, height, expected", [

@@ -351,3 +351,129 @@ def test_the_hidden_window_backend_draws_the_same_picture(display, tmp_path):
         app.click_on("ok")
         app.settle()
         testing.assert_snapshot(app.screenshot(), str(path), tolerance=2)
+
+
+# ---- the kit runs the window's loop: timers, posts, stop, exceptions ------------
+class Clocked:
+    """A label showing what the app's timers and posts did (the log)."""
+
+    def __init__(self):
+        self.log = []
+
+    def compose(self, ctx, frame):
+        ctx.label("log", text=" ".join(self.log) or "-", position=(10, 10), size=(280, 30))
+
+
+def test_call_later_fires_on_virtual_time_in_deadline_order_and_cancel_holds():
+    import _reziz as kav
+
+    app_state = Clocked()
+    with testing.App(CONFIG, app_state.compose) as app:
+        kav.call_later(0.5, lambda: app_state.log.append("late"))
+        kav.call_later(0.1, lambda: app_state.log.append("early"))
+        cancelled = kav.call_later(0.2, lambda: app_state.log.append("cancelled"))
+        # A timer cancelling another due at the same moment, inside one batch.
+        victim = []
+        kav.call_later(0.3, lambda: victim[0].cancel())
+        victim.append(kav.call_later(0.3, lambda: app_state.log.append("victim")))
+        cancelled.cancel()
+        app.step(0.05)
+        assert app_state.log == []
+        app.step(0.06)
+        assert app_state.log == ["early"]
+        for _ in range(4):
+            app.step(0.1)
+        assert app_state.log == ["early", "late"]
+
+
+def test_a_workers_call_soon_threadsafe_runs_at_the_next_step():
+    import threading
+
+    import _reziz as kav
+
+    app_state = Clocked()
+    with testing.App(CONFIG, app_state.compose) as app:
+        worker = threading.Thread(target=lambda: kav.call_soon_threadsafe(
+            lambda: app_state.log.append(threading.current_thread().name)))
+        worker.start()
+        worker.join()
+        assert app_state.log == []
+        app.step()
+        assert app_state.log == ["MainThread"]  # ran on the thread that steps
+
+
+def test_stop_app_ends_the_app_with_its_code_and_later_steps_do_nothing():
+    import _reziz as kav
+
+    passes = []
+
+    def compose(ctx, frame):
+        passes.append(1)
+        ctx.button("quit", text="Quit", position=(10, 10), size=(100, 40), on_click=lambda: kav.stop_app(3))
+
+    with testing.App(CONFIG, compose) as app:
+        assert app.exit_code is None
+        app.click_on("quit")
+        assert app.exit_code == 3
+        composed = len(passes)
+        app.move(50, 50)
+        assert app.step() is False
+        assert app.settle() == 0
+        assert len(passes) == composed
+        with pytest.raises(RuntimeError, match="应用正在停止"):
+            kav.call_soon_threadsafe(lambda: None)
+
+
+def _raising(kind):
+    """A compose function whose app raises LookupError from one kind of callback."""
+    import _reziz as kav
+
+    def fail():
+        raise LookupError(kind)
+
+    def compose(ctx, frame):
+        ctx.button("b", text="b", position=(10, 10), size=(100, 40),
+                   on_click=fail if kind == "widget callback" else (lambda: None))
+
+    return compose, {"timer": lambda: kav.call_later(0.1, fail),
+                     "posted callback": lambda: kav.call_soon_threadsafe(fail)}.get(kind)
+
+
+@pytest.mark.parametrize("kind, trigger", [
+    ("widget callback", lambda app: app.click_on("b")),
+    ("timer", lambda app: app.settle(0.05)),
+    ("posted callback", lambda app: app.step()),
+])
+def test_an_exception_in_any_callback_fails_the_call_that_ran_it(kind, trigger):
+    compose, arm = _raising(kind)
+    with testing.App(CONFIG, compose) as app:
+        if arm:
+            arm()
+        with pytest.raises(LookupError, match=kind):
+            trigger(app)
+        app.step()  # the application goes on
+        assert app.exit_code is None
+
+
+LEFT_OPEN_SCRIPT = """
+import _reziz as kav
+from _reziz import testing
+app = testing.App(kav.AppConfig(width=100, height=80), lambda ctx, frame: None).__enter__()
+kept = [object() for _ in range(10)]
+kav.call_later(10, lambda: kept)
+kav.call_soon_threadsafe(lambda: kept)
+print("leaving with the app open")
+"""
+
+
+def test_an_app_left_open_with_pending_callbacks_exits_cleanly():
+    # The pending callables are released while the interpreter still lives.
+    import os
+    import subprocess
+
+    import _reziz
+
+    env = dict(os.environ, PYTHONPATH=str(Path(_reziz.__file__).resolve().parent))
+    result = subprocess.run([sys.executable, "-c", LEFT_OPEN_SCRIPT], env=env, capture_output=True, text=True,
+                            timeout=120)
+    assert (result.returncode, result.stdout.strip()) == (0, "leaving with the app open"), result.stderr

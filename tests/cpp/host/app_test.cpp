@@ -478,11 +478,10 @@ private:
     void* display_ = nullptr;
 };
 
-// Real input through the X server. A key press or release: exactly one
-// composition and one drawn frame. Pointer motion alone: one composition
-// (hover states may change) but no frame, since nothing under the pointer
-// changed.
-TEST_F(RunDslAppTest, InputComposesOnceAndDrawsOnlyWhenAsked) {
+// Real input through the X server. A key press, a key release, pointer
+// motion: exactly one composition each (a node may react), but no frame,
+// since the probe's picture did not change.
+TEST_F(RunDslAppTest, InputComposesOnceAndDrawsOnlyWhenThePictureChanged) {
     if (!HaveXdotool()) GTEST_SKIP() << "xdotool is not installed";
     ScopedAutoRepeatOff noAutoRepeat;
     ASSERT_TRUE(noAutoRepeat.ok());
@@ -509,9 +508,9 @@ TEST_F(RunDslAppTest, InputComposesOnceAndDrawsOnlyWhenAsked) {
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(keyHeld);
     EXPECT_EQ(passes[1], passes[0] + 1) << "key press";
-    EXPECT_EQ(draws[1], draws[0] + 1) << "key press";
+    EXPECT_EQ(draws[1], draws[0]) << "key press";
     EXPECT_EQ(passes[2], passes[1] + 1) << "key release";
-    EXPECT_EQ(draws[2], draws[1] + 1) << "key release";
+    EXPECT_EQ(draws[2], draws[1]) << "key release";
     EXPECT_EQ(passes[3], passes[2] + 1) << "pointer motion";
     EXPECT_EQ(draws[3], draws[2]) << "pointer motion";
 }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "host/display_metrics.h"
+#include "input/input_queue.h"
 #include "input/state.h"
 #include "support/gl_context.h"
 
@@ -22,8 +23,15 @@ protected:
         ASSERT_TRUE(window.ok()) << "needs a display (run under xvfb-run)";
         State = FrameState{};
         State.needsRepaint = false;
+        PendingInput().clear();
     }
-    void TearDown() override { State = FrameState{}; }
+    void TearDown() override {
+        State = FrameState{};
+        PendingInput().clear();
+    }
+
+    // What the next composition pass sees of the queued input.
+    static void TakePass() { PendingInput().takePass(State); }
 
     GLFWwindow* w() const { return window.window(); }
 
@@ -35,7 +43,7 @@ struct Utf8Case {
     std::string bytes;
 };
 
-TEST_F(InputCallbacks, CharactersAppendUtf8AndRequestRepaint) {
+TEST_F(InputCallbacks, CharactersArriveAsUtf8) {
     const Utf8Case cases[] = {
         {0x41, "A"},
         {0x7F, "\x7F"},
@@ -52,19 +60,20 @@ TEST_F(InputCallbacks, CharactersAppendUtf8AndRequestRepaint) {
     };
     for (const Utf8Case& c : cases) {
         SCOPED_TRACE(c.codepoint);
-        State.textInput = "x";
-        State.needsRepaint = false;
+        CharacterCallback(w(), 'x');
         CharacterCallback(w(), c.codepoint);
+        TakePass();
         EXPECT_EQ(State.textInput, "x" + c.bytes);
-        EXPECT_TRUE(State.needsRepaint) << "also when nothing was appended";
+        EXPECT_TRUE(PendingInput().empty());
     }
 }
 
-TEST_F(InputCallbacks, CharactersAccumulateUntilTheFrameEnds) {
+TEST_F(InputCallbacks, CharactersBetweenTwoPassesGoToOnePass) {
     CharacterCallback(w(), 'h');
     CharacterCallback(w(), 0xE9);
+    TakePass();
     EXPECT_EQ(State.textInput, "h\xC3\xA9");
-    State.clearFrameInput();
+    TakePass();
     EXPECT_EQ(State.textInput, "");
 }
 
@@ -88,106 +97,98 @@ TEST_F(InputCallbacks, CharactersIgnoredWhileControlHeld) {
         glfwWaitEventsTimeout(0.05);
     }
     const bool controlSeen = glfwGetKey(w(), Key::LeftControl) == GLFW_PRESS;
-    State.textInput.clear();
-    State.needsRepaint = false;
     CharacterCallback(w(), 'c');
-    const std::string typedWithControl = State.textInput;
-    const bool repaintWithControl = State.needsRepaint;
+    const bool queuedWithControl = !PendingInput().empty();
     RunXdotool("keyup Control_L");
     for (int i = 0; i < 40 && glfwGetKey(w(), Key::LeftControl) == GLFW_PRESS; ++i) {
         glfwWaitEventsTimeout(0.05);
     }
 
     ASSERT_TRUE(controlSeen);
-    EXPECT_EQ(typedWithControl, "") << "Ctrl+C must not type a c";
-    EXPECT_FALSE(repaintWithControl);
-    State.textInput.clear();
+    EXPECT_FALSE(queuedWithControl) << "Ctrl+C must not type a c";
     CharacterCallback(w(), 'c');
+    TakePass();
     EXPECT_EQ(State.textInput, "c") << "typing works again once Control is up";
 }
 
-TEST_F(InputCallbacks, PressAndReleaseBetweenFramesLeaveBothFlags) {
+TEST_F(InputCallbacks, PressAndReleaseBetweenFramesGoToTwoPasses) {
     MouseButtonCallback(w(), GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
-    EXPECT_TRUE(State.mouseDown);
     MouseButtonCallback(w(), GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
-    EXPECT_FALSE(State.mouseDown);
+    TakePass();
+    EXPECT_TRUE(State.mouseDown);
     EXPECT_TRUE(State.mousePressed);
-    EXPECT_TRUE(State.mouseReleased);
-    EXPECT_TRUE(State.needsRepaint);
-    EXPECT_FALSE(State.rightMousePressed);
-
-    State.clearFrameInput();
-    EXPECT_FALSE(State.mousePressed);
     EXPECT_FALSE(State.mouseReleased);
+    EXPECT_FALSE(State.rightMousePressed);
+    TakePass();
+    EXPECT_FALSE(State.mouseDown);
+    EXPECT_FALSE(State.mousePressed);
+    EXPECT_TRUE(State.mouseReleased);
+    TakePass();
+    EXPECT_FALSE(State.mouseReleased) << "each event is seen by one pass";
 }
 
 TEST_F(InputCallbacks, RightButtonHasItsOwnFlags) {
     MouseButtonCallback(w(), GLFW_MOUSE_BUTTON_RIGHT, GLFW_PRESS, 0);
+    TakePass();
     EXPECT_TRUE(State.rightMouseDown);
     EXPECT_TRUE(State.rightMousePressed);
     MouseButtonCallback(w(), GLFW_MOUSE_BUTTON_RIGHT, GLFW_RELEASE, 0);
+    TakePass();
     EXPECT_FALSE(State.rightMouseDown);
     EXPECT_TRUE(State.rightMouseReleased);
     EXPECT_FALSE(State.mousePressed);
     EXPECT_FALSE(State.mouseDown);
 }
 
-TEST_F(InputCallbacks, OtherButtonsAndActionsChangeNothing) {
+TEST_F(InputCallbacks, OtherButtonsAndActionsQueueNothing) {
     MouseButtonCallback(w(), GLFW_MOUSE_BUTTON_MIDDLE, GLFW_PRESS, 0);
     MouseButtonCallback(w(), GLFW_MOUSE_BUTTON_LEFT, GLFW_REPEAT, 0);
-    EXPECT_FALSE(State.mouseDown || State.mousePressed || State.rightMouseDown || State.rightMousePressed);
-    EXPECT_FALSE(State.needsRepaint);
+    EXPECT_TRUE(PendingInput().empty());
 }
 
-TEST_F(InputCallbacks, KeyRepeatSetsPressedWhileHeldStays) {
+TEST_F(InputCallbacks, EveryKeyRepeatIsAPressOfItsOwnPass) {
     KeyCallback(w(), Key::Backspace, 0, GLFW_PRESS, 0);
-    EXPECT_TRUE(State.keys[Key::Backspace]);
-    EXPECT_TRUE(State.keysPressed[Key::Backspace]);
-    EXPECT_TRUE(State.needsRepaint);
-
-    for (int frame = 0; frame < 3; ++frame) {
-        State.clearFrameInput();
-        State.needsRepaint = false;
-        EXPECT_FALSE(State.keysPressed[Key::Backspace]);
-        KeyCallback(w(), Key::Backspace, 0, GLFW_REPEAT, 0);
-        EXPECT_TRUE(State.keysPressed[Key::Backspace]);
-        EXPECT_TRUE(State.keys[Key::Backspace]);
-        EXPECT_TRUE(State.needsRepaint);
-    }
-
-    State.clearFrameInput();
-    State.needsRepaint = false;
+    for (int repeat = 0; repeat < 3; ++repeat) KeyCallback(w(), Key::Backspace, 0, GLFW_REPEAT, 0);
     KeyCallback(w(), Key::Backspace, 0, GLFW_RELEASE, 0);
+    int pressedPasses = 0;
+    while (!PendingInput().empty()) {
+        TakePass();
+        if (State.keysPressed[Key::Backspace]) {
+            ++pressedPasses;
+            EXPECT_TRUE(State.keys[Key::Backspace]);
+        }
+    }
+    EXPECT_EQ(pressedPasses, 4) << "the press and three repeats: four deletions";
     EXPECT_FALSE(State.keys[Key::Backspace]);
-    EXPECT_FALSE(State.keysPressed[Key::Backspace]);
-    EXPECT_TRUE(State.needsRepaint);
 }
 
-TEST_F(InputCallbacks, ControlHeldWhenALetterWentDownCountsInTheLettersFrame) {
-    // Control goes down and is seen by a composition; the letter comes with
-    // Control in its modifiers, and Control is released before the next one.
-    KeyCallback(w(), Key::LeftControl, 0, GLFW_PRESS, GLFW_MOD_CONTROL);
-    State.clearFrameInput();
-    KeyCallback(w(), Key::A, 0, GLFW_PRESS, GLFW_MOD_CONTROL);
-    KeyCallback(w(), Key::LeftControl, 0, GLFW_RELEASE, 0);
-    EXPECT_FALSE(State.keys[Key::LeftControl]);
-    EXPECT_TRUE(State.keysPressed[Key::LeftControl]) << "Control belongs to the letter's frame";
-    EXPECT_TRUE(State.keysPressed[Key::A]);
-
-    State.clearFrameInput();
-    KeyCallback(w(), Key::A, 0, GLFW_PRESS, 0);
-    EXPECT_FALSE(State.keysPressed[Key::LeftControl]) << "a letter without Control marks nothing";
-    KeyCallback(w(), Key::A, 0, GLFW_RELEASE, GLFW_MOD_CONTROL);
-    EXPECT_FALSE(State.keysPressed[Key::LeftControl]) << "a release is no shortcut";
+// Control goes up right after the letter, before any pass saw them: in
+// either release order, the letter's pass still has Control held.
+TEST_F(InputCallbacks, ControlReleasedBeforeTheLettersPassStillHoldsInIt) {
+    const int releaseOrders[][2] = {{Key::A, Key::LeftControl}, {Key::LeftControl, Key::A}};
+    for (const auto& order : releaseOrders) {
+        SCOPED_TRACE(order[0]);
+        KeyCallback(w(), Key::LeftControl, 0, GLFW_PRESS, GLFW_MOD_CONTROL);
+        KeyCallback(w(), Key::A, 0, GLFW_PRESS, GLFW_MOD_CONTROL);
+        KeyCallback(w(), order[0], 0, GLFW_RELEASE, 0);
+        KeyCallback(w(), order[1], 0, GLFW_RELEASE, 0);
+        TakePass();
+        EXPECT_TRUE(State.keys[Key::LeftControl]) << "Control is held in the letter's pass";
+        EXPECT_TRUE(State.keysPressed[Key::A]);
+        while (!PendingInput().empty()) {
+            TakePass();
+            EXPECT_FALSE(State.keysPressed[Key::A]) << "a release is no shortcut";
+        }
+        EXPECT_FALSE(State.keys[Key::LeftControl] || State.keys[Key::A]);
+    }
 }
 
 TEST_F(InputCallbacks, KeysOutsideTheTableAreIgnored) {
     for (int key : {GLFW_KEY_UNKNOWN, kKeyCount, 100000}) {
         SCOPED_TRACE(key);
         KeyCallback(w(), key, 0, GLFW_PRESS, 0);
-        EXPECT_FALSE(State.needsRepaint);
     }
-    for (bool held : State.keys) EXPECT_FALSE(held);
+    EXPECT_TRUE(PendingInput().empty());
 }
 
 TEST_F(InputCallbacks, EscapeClosesTheWindow) {
@@ -197,19 +198,17 @@ TEST_F(InputCallbacks, EscapeClosesTheWindow) {
     EXPECT_FALSE(glfwWindowShouldClose(w())) << "only a press closes";
     KeyCallback(w(), Key::Escape, 0, GLFW_PRESS, 0);
     EXPECT_TRUE(glfwWindowShouldClose(w()));
-    EXPECT_TRUE(State.keysPressed[Key::Escape]);
 }
 
 TEST_F(InputCallbacks, ScrollAddsUpAndIgnoresEmptyEvents) {
     ScrollCallback(w(), 0.0, 0.0);
-    EXPECT_FALSE(State.needsRepaint);
-    EXPECT_EQ(State.scrollDeltaX, 0.0f);
+    EXPECT_TRUE(PendingInput().empty());
 
     ScrollCallback(w(), 1.5, -1.0);
     ScrollCallback(w(), 0.5, -2.0);
+    TakePass();
     EXPECT_FLOAT_EQ(State.scrollDeltaX, 2.0f);
     EXPECT_FLOAT_EQ(State.scrollDeltaY, -3.0f);
-    EXPECT_TRUE(State.needsRepaint);
 }
 
 TEST_F(InputCallbacks, SizeAndCursorCallbacksNeedTheHostMetrics) {
@@ -222,7 +221,7 @@ TEST_F(InputCallbacks, SizeAndCursorCallbacksNeedTheHostMetrics) {
     EXPECT_EQ(State.screenWidth, before.screenWidth);
     EXPECT_EQ(State.framebufferWidth, before.framebufferWidth);
     EXPECT_EQ(State.mouseX, before.mouseX);
-    EXPECT_FALSE(State.mouseMoved);
+    EXPECT_TRUE(PendingInput().empty());
     EXPECT_FALSE(State.needsRepaint);
 }
 
@@ -265,12 +264,13 @@ TEST_F(InputCallbacks, WindowResizeAndContentScaleRecomputeMetrics) {
     EXPECT_TRUE(State.needsRepaint);
 }
 
-TEST_F(InputCallbacks, CursorCallbackStoresLogicalPositionWithoutRepaint) {
+TEST_F(InputCallbacks, CursorCallbackQueuesTheLogicalPositionWithoutRepaint) {
     WindowMetrics metrics{320, 240, 320, 240, 1.0f, 1.0f};
     ApplyDisplayMetrics(metrics, State);
     glfwSetWindowUserPointer(w(), &metrics);
     CursorPositionCallback(w(), 160.0, 400.0);
     glfwSetWindowUserPointer(w(), nullptr);
+    TakePass();
     EXPECT_FLOAT_EQ(State.mouseX, 160.0f);
     EXPECT_FLOAT_EQ(State.mouseY, 240.0f) << "clamped to the window";
     EXPECT_TRUE(State.mouseMoved);
@@ -278,8 +278,8 @@ TEST_F(InputCallbacks, CursorCallbackStoresLogicalPositionWithoutRepaint) {
 }
 
 // A press and a move away that reach one (paced) frame: the press is seen
-// where it happened, the move only after the composition that saw it.
-TEST_F(InputCallbacks, MotionAfterAButtonEventWaitsForTheNextFrame) {
+// where it happened, the move by the pass after it.
+TEST_F(InputCallbacks, MotionAfterAButtonEventWaitsForTheNextPass) {
     WindowMetrics metrics{320, 240, 320, 240, 1.0f, 1.0f};
     ApplyDisplayMetrics(metrics, State);
     glfwSetWindowUserPointer(w(), &metrics);
@@ -287,26 +287,25 @@ TEST_F(InputCallbacks, MotionAfterAButtonEventWaitsForTheNextFrame) {
     MouseButtonCallback(w(), GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
     CursorPositionCallback(w(), 300.0, 200.0);
     CursorPositionCallback(w(), 310.0, 210.0);
+    MouseButtonCallback(w(), GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+    glfwSetWindowUserPointer(w(), nullptr);
+
+    TakePass();  // the pointer arrives
+    EXPECT_FLOAT_EQ(State.mouseX, 50.0f);
+    EXPECT_FALSE(State.mousePressed);
+    TakePass();  // and presses there
+    EXPECT_TRUE(State.mousePressed);
     EXPECT_FLOAT_EQ(State.mouseX, 50.0f);
     EXPECT_FLOAT_EQ(State.mouseY, 60.0f);
-    State.clearFrameInput();  // the composition saw the press
-    ApplyHeldBackCursor(w());
-    EXPECT_FLOAT_EQ(State.mouseX, 310.0f) << "the latest held-back position";
-    EXPECT_FLOAT_EQ(State.mouseY, 210.0f);
+    TakePass();  // then moves away, to the latest position
+    EXPECT_FALSE(State.mousePressed);
     EXPECT_TRUE(State.mouseMoved);
-    State.clearFrameInput();
-    ApplyHeldBackCursor(w());
-    EXPECT_FALSE(State.mouseMoved) << "applied once";
-    CursorPositionCallback(w(), 100.0, 100.0);  // no button event pending: at once
-    EXPECT_FLOAT_EQ(State.mouseX, 100.0f);
-    // Release, move, press in one frame: the press happens where the pointer went.
-    MouseButtonCallback(w(), GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
-    CursorPositionCallback(w(), 200.0, 150.0);
-    EXPECT_FLOAT_EQ(State.mouseX, 100.0f);
-    MouseButtonCallback(w(), GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
-    EXPECT_FLOAT_EQ(State.mouseX, 200.0f);
-    EXPECT_FLOAT_EQ(State.mouseY, 150.0f);
-    glfwSetWindowUserPointer(w(), nullptr);
+    EXPECT_FLOAT_EQ(State.mouseX, 310.0f);
+    EXPECT_FLOAT_EQ(State.mouseY, 210.0f);
+    TakePass();  // and releases where it went
+    EXPECT_TRUE(State.mouseReleased);
+    EXPECT_FALSE(State.mouseMoved);
+    EXPECT_FLOAT_EQ(State.mouseX, 310.0f);
 }
 
 }  // namespace

@@ -77,6 +77,67 @@ TEST_F(LoopSchedulerTest, TasksPostedWhileRunningWaitForTheNextRound) {
     EXPECT_EQ(log.back(), "second");
 }
 
+// Timers due at the same moment run in one batch: one of them cancelling
+// another, or setting a new one due at once, must not run what it meant to stop
+// or loop for ever.
+TEST_F(LoopSchedulerTest, ATimerCancelledByAnEarlierOneOfItsBatchNeverRuns) {
+    TimerId second = 0;
+    scheduler.postAfter(0.1, [&] {
+        log.push_back("first");
+        EXPECT_TRUE(static_cast<bool>(scheduler.cancel(second)));
+        scheduler.postAfter(0.0, Note("set by the batch"));
+    });
+    second = scheduler.postAfter(0.1, Note("second"));
+    scheduler.postAfter(0.1, Note("third"));
+    scheduler.advanceManualClock(0.1);
+    EXPECT_TRUE(scheduler.runDue());
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "third"}));
+    scheduler.runDue();
+    EXPECT_EQ(log.back(), "set by the batch");
+}
+
+// Once a stop is pending, posting fails (the caller raises), and what was
+// accepted before runs when the run drains its posts: nothing is dropped
+// while its poster saw success.
+TEST_F(LoopSchedulerTest, PostsAcceptedBeforeAStopRunAndLaterOnesAreRefused) {
+    EXPECT_TRUE(scheduler.post(Note("accepted")));
+    EXPECT_FALSE(scheduler.refusesPostsForStop());
+    scheduler.requestStop(0);
+    EXPECT_FALSE(scheduler.post(Note("refused")));
+    EXPECT_TRUE(scheduler.refusesPostsForStop());
+    EXPECT_TRUE(scheduler.drainPosts());
+    EXPECT_EQ(log, std::vector<std::string>{"accepted"});
+    scheduler.close();
+    EXPECT_FALSE(scheduler.refusesPostsForStop()) << "closed: no run to stop";
+}
+
+TEST_F(LoopSchedulerTest, DrainingRefusesPostsWithoutAStop) {
+    scheduler.post([this] {
+        log.push_back("drained");
+        EXPECT_FALSE(scheduler.post(Note("too late")));
+    });
+    scheduler.drainPosts();
+    EXPECT_EQ(log, std::vector<std::string>{"drained"});
+    EXPECT_FALSE(scheduler.drainPosts());
+}
+
+// Posts racing a stop from another thread: every post that succeeded runs.
+TEST_F(LoopSchedulerTest, EveryPostAcceptedWhileAStopRacesRuns) {
+    int accepted = 0;
+    int ran = 0;
+    std::thread poster([&] {
+        for (int i = 0; i < 20000; ++i) {
+            if (scheduler.post([&ran] { ++ran; })) ++accepted;
+        }
+    });
+    for (int round = 0; round < 50; ++round) scheduler.runDue();
+    scheduler.requestStop(0);
+    poster.join();
+    scheduler.runDue();
+    scheduler.drainPosts();
+    EXPECT_EQ(ran, accepted);
+}
+
 TEST_F(LoopSchedulerTest, FirstStopRequestDecidesTheCode) {
     EXPECT_FALSE(scheduler.stopRequested());
     EXPECT_TRUE(scheduler.requestStop(3));

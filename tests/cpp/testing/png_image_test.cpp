@@ -1,4 +1,4 @@
-#include "host/png_image.h"
+#include "testing/png_image.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/stepped_app.h"
+#include "testing/stepped_app.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/loop_environment.h"
+#include "host/loop_scheduler.h"
 #include "input/state.h"
 #include "style/types.h"
 #include "support/test_node.h"
@@ -24,7 +26,7 @@ protected:
         config.width = 160;
         config.height = 90;
         std::string error;
-        ASSERT_TRUE(app.open(config, compose, error)) << error;
+        ASSERT_TRUE(app.open(config, compose, environment, error)) << error;
     }
     void TearDown() override {
         app.close();
@@ -32,6 +34,7 @@ protected:
     }
 
     std::vector<std::string> draws;
+    LoopEnvironment environment;
     int passes = 0;
     ComposeFunction compose = [this](UIContext& context, const RectFrame&) {
         ++passes;
@@ -83,33 +86,66 @@ TEST_F(SteppedAppTest, ReadsBackTheFrameAndFollowsResize) {
 TEST_F(SteppedAppTest, OneApplicationAtATimeAndReopensAfterClose) {
     SteppedApp second;
     std::string error;
-    EXPECT_FALSE(second.open(DslAppConfig{}, compose, error));
+    EXPECT_FALSE(second.open(DslAppConfig{}, compose, environment, error));
     EXPECT_NE(error.find("another application"), std::string::npos);
     EXPECT_EQ(RunDslApp(DslAppConfig{}, compose), -1);
 
     app.close();
     app.close();  // twice is harmless
-    ASSERT_TRUE(second.open(DslAppConfig{}, compose, error)) << error;
+    ASSERT_TRUE(second.open(DslAppConfig{}, compose, environment, error)) << error;
     second.step(1.0f / 60.0f);
     EXPECT_EQ(second.readPixels().width, DslAppConfig{}.width);
 }
 
-TEST_F(SteppedAppTest, KeysAndTextGoIntoTheFrameState) {
+TEST_F(SteppedAppTest, KeysAndTextReachTheNextPass) {
     KeyChord chord;
     std::string error;
     ASSERT_TRUE(ParseKeyChord("shift+a", chord, error));
-    app.pressKeys(chord);
-    EXPECT_TRUE(State.keys[340] && State.keys[65] && State.keysPressed[65]);
-    EXPECT_EQ(State.textInput, "A");
+    FrameState seen;
+    compose = [&seen](UIContext& context, const RectFrame&) { seen = State; };
+    app.close();
+    ASSERT_TRUE(app.open(DslAppConfig{}, compose, environment, error)) << error;
     app.step(1.0f / 60.0f);
-    EXPECT_TRUE(State.textInput.empty());  // cleared with the frame
+    app.pressKeys(chord);
+    app.step(1.0f / 60.0f);
+    EXPECT_TRUE(seen.keys[340] && seen.keys[65] && seen.keysPressed[65]);
+    EXPECT_EQ(seen.textInput, "A");
+    EXPECT_TRUE(State.textInput.empty()) << "seen by that pass only";
     app.releaseKeys(chord);
-    EXPECT_FALSE(State.keys[340] || State.keys[65]);
+    app.step(1.0f / 60.0f);
+    EXPECT_FALSE(seen.keys[340] || seen.keys[65]);
 
     ASSERT_TRUE(ParseKeyChord("escape", chord, error));
     EXPECT_FALSE(app.closeRequested());
     app.pressKeys(chord);
     EXPECT_TRUE(app.closeRequested());
+}
+
+// The kit's loop is the window's: timers fall due on the virtual clock, a
+// posted task runs at the next step, a stop ends the app with its code.
+TEST_F(SteppedAppTest, TimersRunOnTheVirtualClockAndAStopEndsTheApp) {
+    app.step(1.0f / 60.0f);
+    std::vector<std::string> ran;
+    LoopScheduler& scheduler = ActiveLoopScheduler();
+    scheduler.postAfter(0.5, [&] { ran.push_back("half"); });
+    scheduler.postAfter(0.2, [&] { ran.push_back("fifth"); });
+    scheduler.post([&] { ran.push_back("soon"); });
+    app.step(0.1f);
+    EXPECT_EQ(ran, std::vector<std::string>{"soon"});
+    app.step(0.1f);
+    EXPECT_EQ(ran, (std::vector<std::string>{"soon", "fifth"}));
+    const int before = passes;
+    app.step(0.4f);
+    EXPECT_EQ(ran.back(), "half");
+    EXPECT_EQ(passes, before + 1) << "a task that ran asks for a pass";
+
+    EXPECT_EQ(app.end(), RunEnd::None);
+    scheduler.requestStop(4);
+    app.step(0.1f);
+    EXPECT_EQ(app.end(), RunEnd::Stopped);
+    EXPECT_EQ(app.exitCode(), 4);
+    EXPECT_FALSE(app.step(0.1f));
+    EXPECT_EQ(passes, before + 1) << "a stopped app composes no more";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "host/png_image.h"
+#include "testing/png_image.h"
 
 #include <stb_image_write.h>
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/stepped_app.h"
+#include "testing/stepped_app.h"
 
 namespace KAVRYN {
 

@@ -1,21 +1,21 @@
-#include "host/stepped_app.h"
+#include "testing/stepped_app.h"
 
 #include <epoxy/gl.h>
-#include <GLFW/glfw3.h>
 
 #include <cstdlib>
 #include <cstring>
 
 #include "context/ui_context.h"
-#include "host/frame_loop.h"
 #include "host/default_fonts.h"
 #include "host/input_callbacks.h"
-#include "host/offscreen_context.h"
+#include "host/loop_scheduler.h"
 #include "host/window_setup.h"
+#include "input/input_queue.h"
 #include "input/platform_services.h"
 #include "input/state.h"
 #include "renderer/renderer.h"
 #include "renderer/utf8.h"
+#include "testing/offscreen_context.h"
 
 namespace KAVRYN {
 
@@ -35,6 +35,15 @@ bool ApplicationRunning() {
 
 }  // namespace
 
+// The picture stays in the back buffer for readPixels: nothing is shown, so
+// nothing is swapped, and no window manager can ask to close.
+class SteppedApp::Output final : public FrameOutput {
+public:
+    void present() override {}
+    int backBufferAge() const override { return 1; }  // never swapped: it keeps every frame
+    bool closeRequested() const override { return false; }
+};
+
 SteppedApp::SteppedApp() : clipboard_(std::make_unique<MemoryClipboard>()) {}
 
 SteppedApp::~SteppedApp() { close(); }
@@ -49,28 +58,14 @@ bool SteppedApp::openContext(const DslAppConfig& config, std::string& error) {
             return true;
         }
     }
-    if (!glfwInit()) {
-        error = "no offscreen OpenGL context and no display for a hidden window";
-        return false;
-    }
-    ApplyWindowHints();
-    window_ = glfwCreateWindow(config.width, config.height, config.title.c_str(), nullptr, nullptr);
-    if (!window_) {
-        glfwTerminate();
-        error = "the hidden window could not be created";
-        return false;
-    }
-    ActiveDslWindowState().window = window_;
-    glfwMakeContextCurrent(window_);
-    glfwGetWindowContentScale(window_, &metrics_.contentScaleX, &metrics_.contentScaleY);
-    int fbWidth = 0, fbHeight = 0, windowWidth = 0, windowHeight = 0;
-    glfwGetFramebufferSize(window_, &fbWidth, &fbHeight);
-    glfwGetWindowSize(window_, &windowWidth, &windowHeight);
-    applySize(fbWidth, fbHeight, windowWidth, windowHeight);
+    if (!hiddenWindow_.open(config, error)) return false;
+    hiddenWindow_.readMetrics(metrics_);
+    applySize(metrics_.fbWidth, metrics_.fbHeight, metrics_.windowWidth, metrics_.windowHeight);
     return true;
 }
 
-bool SteppedApp::open(const DslAppConfig& config, const ComposeFunction& compose, std::string& error) {
+bool SteppedApp::open(const DslAppConfig& config, const ComposeFunction& compose, LoopEnvironment& environment,
+                      std::string& error) {
     if (open_ || !compose) {
         error = open_ ? "already open" : "no compose function";
         return false;
@@ -91,38 +86,46 @@ bool SteppedApp::open(const DslAppConfig& config, const ComposeFunction& compose
     }
     open_ = true;
     closeRequested_ = false;
+    end_ = RunEnd::None;
     InstallPlatformServices(clipboard_.get());
     ForgetHeldInput();
     StoreCursorPosition(metrics_, -1.0, -1.0, State);  // outside until the first move
     State.mouseMoved = false;
     SetUpGlState();
     Renderer::Init();
-    Renderer::SetBackBufferAge(1);  // nothing is swapped: the back buffer keeps every frame
     RegisterDefaultFonts();
     context_ = std::make_unique<UIContext>();
-    pageId_ = config.pageId.empty() ? "app" : config.pageId;
-    compose_ = compose;
+    LoopScheduler& scheduler = ActiveLoopScheduler();
+    scheduler.useManualClock(true);
+    scheduler.open([] {});  // the caller steps: nothing to wake
+    output_ = std::make_unique<Output>();
+    loop_ = std::make_unique<FrameLoop>(*output_, *context_, config.pageId.empty() ? "app" : config.pageId, compose,
+                                        0.0, scheduler, environment);
     Renderer::RequestRepaint(0.0f);
     return true;
 }
 
 void SteppedApp::close() {
     if (context_ || open_) Renderer::Shutdown();  // needs the context still current
-    // The nodes may hold callables of the caller's language; they go while
-    // the application still counts as running.
+    // The nodes and tasks may hold callables of the caller's language; they
+    // go here, where the caller's lock is held, while the application still
+    // counts as running.
+    if (loop_) {
+        LoopScheduler& scheduler = ActiveLoopScheduler();
+        scheduler.close().clear();
+        scheduler.useManualClock(false);
+    }
+    loop_.reset();
+    output_.reset();
     context_.reset();
+    PendingInput().clear();
     open_ = false;
     if (InstalledPlatformServices() == clipboard_.get()) InstallPlatformServices(nullptr);
     if (offscreen_) {
         offscreen_.reset();
         ActiveDslWindowState().offscreen = false;
     }
-    if (window_) {
-        ActiveDslWindowState().window = nullptr;
-        glfwDestroyWindow(window_);
-        glfwTerminate();
-        window_ = nullptr;
-    }
+    hiddenWindow_.close();
 }
 
 void SteppedApp::applySize(int fbWidth, int fbHeight, int windowWidth, int windowHeight) {
@@ -135,47 +138,56 @@ void SteppedApp::applySize(int fbWidth, int fbHeight, int windowWidth, int windo
 }
 
 bool SteppedApp::step(float seconds) {
-    AdvanceFrameClock(seconds);
-    const FramePlan plan = ComposeForFrame(*context_, pageId_, compose_, false);
-    // The picture stays in the back buffer for readPixels: nothing is shown,
-    // so nothing is swapped.
-    if (plan.draw) context_->render();
-    if (plan.composed) State.clearFrameInput();
-    return plan.draw;
+    if (end_ != RunEnd::None) return false;
+    lastStep_ = loop_->step(seconds);
+    // An exception waiting in the environment is the caller's to raise; the
+    // application goes on after it.
+    if (lastStep_ != RunEnd::Interrupted) end_ = lastStep_;
+    if (end_ != RunEnd::None) loop_->finish(end_);
+    return loop_->drewLastStep();
+}
+
+int SteppedApp::exitCode() const {
+    switch (end_) {
+        case RunEnd::Stopped:
+            return ActiveLoopScheduler().stopCode();
+        case RunEnd::Closed:
+            return 0;
+        default:
+            return -1;
+    }
 }
 
 bool SteppedApp::wantsFrames() { return CompositionWanted(); }
 
 int SteppedApp::settle(float seconds, int maxSteps) {
     for (int steps = 0; steps < maxSteps; ++steps) {
-        if (!wantsFrames()) return steps;
+        if (!wantsFrames() || end_ != RunEnd::None) return steps;
         step(seconds);
+        if (lastStep_ == RunEnd::Interrupted) return steps + 1;
     }
-    return wantsFrames() ? -1 : maxSteps;
+    return wantsFrames() && end_ == RunEnd::None ? -1 : maxSteps;
 }
 
-void SteppedApp::move(float x, float y) {
-    // Logical pixels are screen coordinates for StoreCursorPosition.
-    StoreCursorPosition(metrics_, x, y, State);
-}
+void SteppedApp::move(float x, float y) { RecordPointer(LogicalCursorPosition(metrics_, x, y, State)); }
 
 void SteppedApp::pressKeys(const KeyChord& chord) {
-    for (int modifier : chord.modifiers) RecordKey(modifier, GLFW_PRESS);
-    if (RecordKey(chord.key, GLFW_PRESS)) closeRequested_ = true;
+    for (int modifier : chord.modifiers) RecordKey(modifier, static_cast<int>(KeyAction::Press));
+    if (RecordKey(chord.key, static_cast<int>(KeyAction::Press))) closeRequested_ = true;
     if (chord.character != 0) RecordCharacter(chord.character);
 }
 
 void SteppedApp::releaseKeys(const KeyChord& chord) {
-    RecordKey(chord.key, GLFW_RELEASE);
+    RecordKey(chord.key, static_cast<int>(KeyAction::Release));
     for (auto modifier = chord.modifiers.rbegin(); modifier != chord.modifiers.rend(); ++modifier) {
-        RecordKey(*modifier, GLFW_RELEASE);
+        RecordKey(*modifier, static_cast<int>(KeyAction::Release));
     }
 }
 
-void SteppedApp::type(const std::string& utf8) {
+void SteppedApp::type(const std::string& utf8, bool perStep) {
     for (unsigned int codepoint : DecodeUtf8(utf8)) {
         RecordCharacter(codepoint);
-        step(kTypingFrameSeconds);
+        if (perStep) step(kTypingFrameSeconds);
     }
 }
 
@@ -185,11 +197,9 @@ bool SteppedApp::resize(int width, int height) {
         if (!offscreen_->resize(width, height)) return false;
         applySize(width, height, width, height);
     } else {
-        glfwSetWindowSize(window_, width, height);
-        glfwPollEvents();  // the server confirms the size; a hidden window gets no input
-        int fbWidth = 0, fbHeight = 0;
-        glfwGetFramebufferSize(window_, &fbWidth, &fbHeight);
-        applySize(fbWidth, fbHeight, width, height);
+        hiddenWindow_.resize(width, height);
+        hiddenWindow_.readMetrics(metrics_);
+        applySize(metrics_.fbWidth, metrics_.fbHeight, width, height);
     }
     Renderer::InvalidateAll();
     return true;

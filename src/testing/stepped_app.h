@@ -1,7 +1,9 @@
-// An application driven step by step by its caller instead of by the frame
-// loop: the testing kit's engine. Input is recorded into the same frame state
-// the window callbacks fill, time advances only by the step given, and the
-// picture can be read back, so the same input gives the same pixels.
+// An application driven step by step by its caller: the testing kit's
+// engine. It runs the window's FrameLoop against an offscreen surface and the
+// scheduler's manual clock: input goes into the same ordered queue the window
+// callbacks fill, timers fall due on the virtual clock, time advances only by
+// the step given, and the picture can be read back, so the same input gives
+// the same pixels.
 //
 // The context is offscreen (surfaceless EGL, no window system needed) when
 // the platform offers one, otherwise a hidden window on the current display.
@@ -17,11 +19,14 @@
 
 #include "host/app.h"
 #include "host/display_metrics.h"
+#include "host/frame_loop.h"
+#include "host/hidden_window.h"
 #include "host/key_chord.h"
 #include "input/platform_services.h"
 
 namespace KAVRYN {
 
+class LoopEnvironment;
 class OffscreenContext;
 
 struct Pixels {
@@ -37,29 +42,39 @@ public:
     SteppedApp(const SteppedApp&) = delete;
     SteppedApp& operator=(const SteppedApp&) = delete;
 
-    // Opens the context and draws the first frame. False with a reason when
-    // no context could be made or another application is running.
-    bool open(const DslAppConfig& config, const ComposeFunction& compose, std::string& error);
+    // Opens the context and the scheduler (on its manual clock) and asks for
+    // a first frame. False with a reason when no context could be made or
+    // another application is running. `environment` must outlive the app.
+    bool open(const DslAppConfig& config, const ComposeFunction& compose, LoopEnvironment& environment,
+              std::string& error);
     // Releases the renderer and the context; safe to call twice.
     void close();
     bool isOpen() const { return open_; }
     const char* backend() const { return offscreen_ ? "egl" : "window"; }
 
-    // One loop iteration whose frame time is `seconds`. Returns whether a
-    // frame was drawn.
+    // One loop iteration whose frame time is `seconds`: the virtual clock
+    // advances, due tasks run, then the frame. Returns whether a frame was
+    // drawn. After the run ended (a stop request, an exception waiting in the
+    // environment) a step does nothing.
     bool step(float seconds);
+    // Why the run ended (RunEnd::None while it goes on) and its exit code.
+    RunEnd end() const { return end_; }
+    int exitCode() const;
     // Whether the next step would compose or draw (input, a repaint request,
     // a running repaint timer).
     static bool wantsFrames();
-    // Steps until nothing wants frames; returns the number of steps, or -1
-    // when it still wanted frames after `maxSteps`.
+    // Steps until nothing wants frames, the app stopped or a step ended with
+    // an exception waiting in the environment; returns the number of steps,
+    // or -1 when it still wanted frames after `maxSteps`.
     int settle(float seconds, int maxSteps);
 
     // ---- synthetic input, recorded for the next step ----
     void move(float x, float y);
     void pressKeys(const KeyChord& chord);    // the chord goes down
     void releaseKeys(const KeyChord& chord);  // and up, in reverse order
-    void type(const std::string& utf8);       // one step per character
+    // Types the text: one step per character when `perStep`, otherwise the
+    // characters are only queued for the next step.
+    void type(const std::string& utf8, bool perStep);
     // Returns false when the size is not positive or the context refuses it.
     bool resize(int width, int height);
 
@@ -73,15 +88,19 @@ private:
     bool openContext(const DslAppConfig& config, std::string& error);
     void applySize(int fbWidth, int fbHeight, int windowWidth, int windowHeight);
 
+    class Output;
+
     bool open_ = false;
     bool closeRequested_ = false;
+    RunEnd end_ = RunEnd::None;       // latched: a stopped app stays stopped
+    RunEnd lastStep_ = RunEnd::None;
     std::unique_ptr<OffscreenContext> offscreen_;
-    GLFWwindow* window_ = nullptr;
+    HiddenWindow hiddenWindow_;
     WindowMetrics metrics_;
     std::unique_ptr<UIContext> context_;
     std::unique_ptr<MemoryClipboard> clipboard_;
-    std::string pageId_;
-    ComposeFunction compose_;
+    std::unique_ptr<Output> output_;
+    std::unique_ptr<FrameLoop> loop_;
 };
 
 }  // namespace KAVRYN

@@ -1,4 +1,4 @@
-#include "host/offscreen_context.h"
+#include "testing/offscreen_context.h"
 
 namespace KAVRYN {
 
