@@ -46,8 +46,12 @@ public:
     // Releases every entry.
     void clear();
 
-    // Starts a new frame: entries used two frames ago become evictable.
-    void advanceFrame() { ++frame_; }
+    // Starts a new frame: entries last used two frames ago may be dropped,
+    // and are when the cache is over its budget.
+    void advanceFrame() {
+        ++frame_;
+        trim();
+    }
 
     void setBudget(std::size_t bytes);
     std::size_t budget() const { return budget_; }
