@@ -39,7 +39,7 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using KAVRYN::CachedPicture;
     std::map<unsigned int, int> releases;  // texture -> times released
-    KAVRYN::PictureCache cache([&](unsigned int texture) { ++releases[texture]; });
+    KAVRYN::PictureCache cache([&](const CachedPicture& picture) { ++releases[picture.texture]; });
     std::map<std::string, ModelEntry> model;
     std::uint64_t frame = 1, tick = 0;
     unsigned int nextTexture = 1;

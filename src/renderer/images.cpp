@@ -11,6 +11,7 @@
 #include "renderer/embedded_shaders.h"
 #include "renderer/image_file.h"
 #include "input/state.h"
+#include "renderer/freed_memory.h"
 #include "renderer/picture_cache.h"
 #include "renderer/picture_files.h"
 #include "renderer/picture_internal.h"
@@ -32,9 +33,21 @@ PictureLocations Loc;
 
 GLuint NearestSampler = 0;
 
-void DeleteTexture(unsigned int texture) {
-    GLuint name = texture;
+// Texture storage dropped since the freed memory was last handed back.
+std::size_t DroppedBytes = 0;
+constexpr std::size_t kReturnFreedMemoryAfter = std::size_t{32} << 20;
+
+void DeleteTexture(const CachedPicture& picture) {
+    GLuint name = picture.texture;
     glDeleteTextures(1, &name);
+    DroppedBytes += picture.bytes;
+}
+
+// Once per frame at most, after a good deal was dropped.
+void ReturnDroppedMemory() {
+    if (DroppedBytes < kReturnFreedMemoryAfter) return;
+    DroppedBytes = 0;
+    ReturnFreedMemory();
 }
 
 PictureCache& Cache() {
@@ -224,7 +237,10 @@ std::size_t PictureBudget() { return Cache().budget(); }
 
 std::size_t ImageCacheBytes() { return Cache().bytes(); }
 
-void AdvancePictureFrame() { Cache().advanceFrame(); }
+void AdvancePictureFrame() {
+    Cache().advanceFrame();
+    ReturnDroppedMemory();
+}
 
 void DrawImage(const ImageTexture& image, const RectFrame& picture, const RectFrame& box, float rounding,
                float opacity) {

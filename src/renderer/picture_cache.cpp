@@ -38,7 +38,7 @@ void PictureCache::touch(Order::iterator entry) {
 }
 
 void PictureCache::drop(Order::iterator entry) {
-    if (entry->picture.texture != 0) release_(entry->picture.texture);
+    if (entry->picture.texture != 0) release_(entry->picture);
     bytes_ -= entry->picture.bytes;
     index_.erase(entry->key);
     order_.erase(entry);

@@ -29,7 +29,8 @@ struct CachedPicture {
 
 class PictureCache {
 public:
-    using ReleaseTexture = std::function<void(unsigned int texture)>;
+    // Frees the texture of an entry dropped, replaced or erased.
+    using ReleaseTexture = std::function<void(const CachedPicture& picture)>;
 
     explicit PictureCache(ReleaseTexture release) : release_(std::move(release)) {}
     // Textures are not released here: the GL context may be gone. Call clear().

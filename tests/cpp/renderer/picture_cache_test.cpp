@@ -32,7 +32,7 @@ protected:
     }
 
     std::vector<unsigned int> released;
-    PictureCache cache{[this](unsigned int texture) { released.push_back(texture); }};
+    PictureCache cache{[this](const CachedPicture& picture) { released.push_back(picture.texture); }};
 };
 
 TEST_F(PictureCacheTest, DropsTheLeastRecentlyUsedPicturesBeyondTheBudget) {
