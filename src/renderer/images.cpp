@@ -86,20 +86,27 @@ RectFrame Intersect(const RectFrame& a, const RectFrame& b) {
     return {left, top, std::max(right - left, 0.0f), std::max(bottom - top, 0.0f)};
 }
 
-// Mipmapped, so a large picture shown small does not shimmer.
-CachedPicture Upload(const unsigned char* rgba, int width, int height, std::uint64_t version) {
+// How a picture is sampled when shown smaller than it is.
+enum class Minified {
+    Mipmapped,  // a large picture shown small does not shimmer
+    Linear,     // shown at most a little smaller (SVG rasters): no mipmaps to make, store or sample
+};
+
+CachedPicture Upload(const unsigned char* rgba, int width, int height, std::uint64_t version, Minified minified) {
     CachedPicture picture{0, width, height, 0, version};
     GLuint texture = 0;
     glGenTextures(1, &texture);
     picture.texture = texture;
     glBindTexture(GL_TEXTURE_2D, texture);
-    SetLinearClampSampling(GL_LINEAR_MIPMAP_LINEAR);
+    const bool mipmapped = minified == Minified::Mipmapped;
+    SetLinearClampSampling(mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glGenerateMipmap(GL_TEXTURE_2D);
+    if (mipmapped) glGenerateMipmap(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
-    picture.bytes = static_cast<std::size_t>(width) * height * 4 * 4 / 3;
+    picture.bytes = static_cast<std::size_t>(width) * height * 4;
+    if (mipmapped) picture.bytes = picture.bytes * 4 / 3;
     return picture;
 }
 
@@ -115,14 +122,15 @@ void ReportFailure(const std::string& path) {
 // the file is unchanged, otherwise what `decode` makes of it (a failure is
 // kept too, until the file changes).
 template <class Decode>
-Renderer::ImageTexture FilePicture(const std::string& key, const std::string& path, Decode decode) {
+Renderer::ImageTexture FilePicture(const std::string& key, const std::string& path, Minified minified,
+                                   Decode decode) {
     const std::uint64_t version = FileVersions.version(path, SteadySeconds());
     const CachedPicture* cached = Cache().find(key);
     if (cached != nullptr && cached->version == version) return TextureOf(*cached);
     std::vector<unsigned char> pixels;
     int width = 0, height = 0;
     if (version != 0 && decode(pixels, width, height)) {
-        return TextureOf(Cache().store(key, Upload(pixels.data(), width, height, version)));
+        return TextureOf(Cache().store(key, Upload(pixels.data(), width, height, version, minified)));
     }
     ReportFailure(path);
     return TextureOf(Cache().store(key, CachedPicture{0, 0, 0, 0, version}));
@@ -199,7 +207,7 @@ void ShutdownPictures() {
 namespace Renderer {
 
 ImageTexture ImageFromFile(const std::string& path) {
-    return FilePicture("file:" + path, path, [&](std::vector<unsigned char>& pixels, int& width, int& height) {
+    return FilePicture("file:" + path, path, Minified::Mipmapped, [&](std::vector<unsigned char>& pixels, int& width, int& height) {
         return DecodeImageFile(path, pixels, width, height);
     });
 }
@@ -208,7 +216,7 @@ ImageTexture ImageFromSvgFile(const std::string& path, double boxWidth, double b
     int width = 0, height = 0;
     if (!SvgRasterSize(boxWidth, boxHeight, width, height)) return {};
     const std::string key = "svg:" + path + "@" + std::to_string(width) + "x" + std::to_string(height);
-    return FilePicture(key, path, [&](std::vector<unsigned char>& pixels, int& w, int& h) {
+    return FilePicture(key, path, Minified::Linear, [&](std::vector<unsigned char>& pixels, int& w, int& h) {
         return RasterizeSvgFile(path, width, height, false, pixels, w, h);
     });
 }
@@ -226,7 +234,7 @@ ImageTexture StoreImage(const std::string& key, std::uint64_t version, const uns
                         int height) {
     Cache().erase(key);
     if (rgba == nullptr || width <= 0 || height <= 0) return {};
-    return TextureOf(Cache().store(key, Upload(rgba, width, height, version)));
+    return TextureOf(Cache().store(key, Upload(rgba, width, height, version, Minified::Mipmapped)));
 }
 
 void ReleaseImage(const std::string& key) { Cache().erase(key); }
