@@ -8,10 +8,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "renderer/embedded_shaders.h"
-#include "renderer/image_file.h"
 #include "input/state.h"
+#include "renderer/embedded_shaders.h"
 #include "renderer/freed_memory.h"
+#include "renderer/image_file.h"
 #include "renderer/picture_cache.h"
 #include "renderer/picture_files.h"
 #include "renderer/picture_internal.h"
@@ -136,9 +136,9 @@ Renderer::ImageTexture FilePicture(const std::string& key, const std::string& pa
     return TextureOf(Cache().store(key, CachedPicture{0, 0, 0, 0, version}));
 }
 
-// Texels that land on whole target pixels at whole-pixel offsets are copied
-// (nearest sampling); anything else is filtered.
-bool LandsOnWholePixels(const RectFrame& picture, int textureWidth, int textureHeight) {
+// Texels that land one on one on target pixels are copied (nearest
+// sampling); anything else, enlarged pictures included, is filtered.
+bool LandsOnePerPixel(const RectFrame& picture, int textureWidth, int textureHeight) {
     float left, right, top, bottom;
     CurrentProjectionBounds(left, right, top, bottom);
     float scaleX = State.dpiScaleX, scaleY = State.dpiScaleY;
@@ -149,7 +149,7 @@ bool LandsOnWholePixels(const RectFrame& picture, int textureWidth, int textureH
     auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-3; };
     const double perTexelX = static_cast<double>(picture.width) * scaleX / textureWidth;
     const double perTexelY = static_cast<double>(picture.height) * scaleY / textureHeight;
-    return perTexelX > 0.5 && perTexelY > 0.5 && whole(perTexelX) && whole(perTexelY) &&
+    return std::fabs(perTexelX - 1.0) < 1e-3 && std::fabs(perTexelY - 1.0) < 1e-3 &&
            whole((static_cast<double>(picture.x) - left) * scaleX) &&
            whole((static_cast<double>(picture.y) - top) * scaleY);
 }
@@ -253,7 +253,7 @@ void AdvancePictureFrame() {
 void DrawImage(const ImageTexture& image, const RectFrame& picture, const RectFrame& box, float rounding,
                float opacity) {
     if (image.texture == 0 || opacity <= 0.0f) return;
-    const bool exact = LandsOnWholePixels(picture, image.width, image.height);
+    const bool exact = LandsOnePerPixel(picture, image.width, image.height);
     if (exact) glBindSampler(0, NearestSampling());
     DrawPictureQuad(Intersect(picture, box), box, rounding, image.texture, picture, opacity);
     if (exact) glBindSampler(0, 0);
