@@ -270,10 +270,10 @@ void bind_pictures(py::module_& m) {
         },
         py::arg("bytes"),
         "Sets how many bytes of decoded pictures (image files, SVG rasters and pixel buffers, as GPU textures\n"
-        "with their mipmaps) are kept for reuse; 256 MiB by default.\n\n"
+        "with their mipmaps, SVG rasters without) are kept for reuse; 256 MiB by default.\n\n"
         "bytes: the budget, >= 0. When pictures hold more, the least recently shown are dropped and read\n"
-        "again when next shown. Pictures shown in the current or the previous frame are never dropped,\n"
-        "so one frame may exceed the budget by what it shows.");
+        "again when next shown. Pictures declared or drawn in the current or the previous frame are never\n"
+        "dropped, so one frame may exceed the budget by what it shows.");
     m.def(
         "picture_budget", [] { return static_cast<long long>(Renderer::PictureBudget()); },
         "The byte budget of decoded pictures set by set_picture_budget (256 MiB by default).");
