@@ -12,9 +12,9 @@
 namespace KAVRYN {
 namespace Renderer {
 
-// A cached texture; `texture` 0 means there is nothing to draw. Valid until
-// the cache is next asked for another picture, and not evicted before the
-// frame after next (Renderer::AdvancePictureFrame).
+// A cached texture; `texture` 0 means there is nothing to draw. It stays
+// valid at least through the frame after the one that last asked for it (see
+// SetPictureBudget), unless its key is stored again or released.
 struct ImageTexture {
     unsigned int texture = 0;
     int width = 0;
