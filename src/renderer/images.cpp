@@ -8,7 +8,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "input/state.h"
 #include "renderer/embedded_shaders.h"
 #include "renderer/freed_memory.h"
 #include "renderer/image_file.h"
@@ -141,11 +140,12 @@ Renderer::ImageTexture FilePicture(const std::string& key, const std::string& pa
 bool LandsOnePerPixel(const RectFrame& picture, int textureWidth, int textureHeight) {
     float left, right, top, bottom;
     CurrentProjectionBounds(left, right, top, bottom);
-    float scaleX = State.dpiScaleX, scaleY = State.dpiScaleY;
-    if (ActiveCustomSurface && right > left && bottom > top) {
-        scaleX = static_cast<float>(ActiveCustomSurfaceWidth) / (right - left);
-        scaleY = static_cast<float>(ActiveCustomSurfaceHeight) / (bottom - top);
-    }
+    // The viewport is the target's pixels: the window's, or a cached surface's.
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (!(right > left && bottom > top) || textureWidth <= 0 || textureHeight <= 0) return false;
+    const double scaleX = viewport[2] / (static_cast<double>(right) - left);
+    const double scaleY = viewport[3] / (static_cast<double>(bottom) - top);
     auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-3; };
     const double perTexelX = static_cast<double>(picture.width) * scaleX / textureWidth;
     const double perTexelY = static_cast<double>(picture.height) * scaleY / textureHeight;
