@@ -2,9 +2,9 @@
 // testing kit do it: any bytes give either no picture or a buffer of exactly
 // width x height x 4 bytes within the decoder's size limits.
 //
-// The decoder library itself crashes (SEGV after a few hundred decodes) on a
-// truncated 16-bit PPM, fuzz/known-crashes/image-stb-pnm16-truncated.ppm;
-// DecodeImageBytes only hands it PNG, JPEG, GIF and BMP signatures, which
+// stb_image, kept for GIF and BMP, crashes (SEGV after a few hundred decodes)
+// on a truncated 16-bit PPM, fuzz/known-crashes/image-stb-pnm16-truncated.ppm;
+// DecodeImageBytes hands it only GIF and BMP signatures, which
 // `fuzz_image -runs=2000 <file>` shows.
 #include <cstddef>
 #include <cstdint>

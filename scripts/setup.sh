@@ -22,6 +22,7 @@ say() { printf '[setup] %s\n' "$*"; }
 # icon back from the X server (GLFW's native X11 header pulls in Xrandr.h).
 APT_PACKAGES=(
   libglfw3-dev libepoxy-dev libstb-dev librsvg2-dev libfontconfig-dev libfreetype-dev libgtest-dev
+  libpng-dev libjpeg62-turbo-dev
   libx11-dev libxrandr-dev libgl1-mesa-dri libegl1 libegl-mesa0 xvfb xauth xdotool xclip
   fonts-dejavu-core fonts-wqy-microhei fonts-font-awesome
   clang libclang-rt-dev

@@ -23,6 +23,8 @@ pybind11::class_<ContextHandle> bind_context(pybind11::module_& m);
 void bind_components(pybind11::module_& m, pybind11::class_<ContextHandle>& context);
 // UIContext.scroll, visible_range and image.
 void bind_scroll_image(pybind11::class_<ContextHandle>& context);
+// set_picture_budget and picture_budget.
+void bind_pictures(pybind11::module_& m);
 // The testing submodule: App driven step by step, Image, assert_snapshot.
 void bind_testing(pybind11::module_& m);
 

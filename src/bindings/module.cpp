@@ -20,5 +20,6 @@ PYBIND11_MODULE(_reziz, m) {
     py::class_<KAVRYN::ContextHandle> context = KAVRYN::bind_context(m);
     KAVRYN::bind_components(m, context);
     KAVRYN::bind_scroll_image(context);
+    KAVRYN::bind_pictures(m);
     KAVRYN::bind_testing(m);  // takes AppConfig and hands out UIContext objects
 }

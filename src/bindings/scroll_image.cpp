@@ -1,14 +1,17 @@
 // The scroll area and image methods of UIContext, and visible_range for
 // long lists inside a scroll area.
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 #include <pybind11/pybind11.h>
 
 #include "bindings/bindings.h"
 #include "bindings/callbacks.h"
 #include "bindings/component.h"
+#include "renderer/images.h"
 #include "widgets/image_view.h"
 #include "widgets/scroll_area.h"
 
@@ -56,6 +59,84 @@ struct ScrollContent {
 };
 
 // ---- image ----
+
+// A buffer is known by the object itself, never by its address: a fresh array
+// made in each composition often gets the address (and the pixel address) of
+// the one freed before it. Objects that can be weakly referenced (NumPy
+// arrays, memoryview, array.array) get a serial number for as long as they
+// live; the pixels of other objects are known by a hash of their content.
+class BufferSerials {
+public:
+    // 0 when `object` cannot be weakly referenced.
+    std::uint64_t serial(PyObject* object) {
+        auto found = records_.find(object);
+        if (found != records_.end()) {
+            if (PyWeakref_GetObject(found->second.weakref) == object) return found->second.serial;
+            forget(found);
+        }
+        if (records_.size() >= pruneAt_) prune();
+        PyObject* weakref = PyWeakref_NewRef(object, nullptr);
+        if (weakref == nullptr) {
+            PyErr_Clear();
+            return 0;
+        }
+        const std::uint64_t serial = next_++;
+        records_.emplace(object, Record{weakref, serial});
+        return serial;
+    }
+
+private:
+    struct Record {
+        PyObject* weakref;
+        std::uint64_t serial;
+    };
+    using Records = std::unordered_map<PyObject*, Record>;
+
+    Records::iterator forget(Records::iterator record) {
+        Py_DECREF(record->second.weakref);
+        return records_.erase(record);
+    }
+    // Records of objects that died, dropped in batches so that the cost per
+    // declared buffer stays constant.
+    void prune() {
+        for (auto it = records_.begin(); it != records_.end();) {
+            it = PyWeakref_GetObject(it->second.weakref) == Py_None ? forget(it) : std::next(it);
+        }
+        pruneAt_ = std::max<std::size_t>(64, 2 * records_.size());
+    }
+
+    Records records_;
+    std::size_t pruneAt_ = 64;
+    std::uint64_t next_ = 1;
+};
+
+// Never destroyed: it holds Python references, which must not be released
+// after the interpreter has finished.
+BufferSerials& Serials() {
+    static BufferSerials* serials = new BufferSerials();
+    return *serials;
+}
+
+std::uint64_t HashPixels(const PixelView& view) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (int row = 0; row < view.height; ++row) {
+        for (int column = 0; column < view.width; ++column) {
+            const unsigned char* pixel = view.data + row * view.rowStride + column * view.pixelStride;
+            for (int channel = 0; channel < view.channels; ++channel) {
+                hash = (hash ^ pixel[channel * view.channelStride]) * 0x100000001b3ull;
+            }
+        }
+    }
+    return hash;
+}
+
+// The buffer's identity: its serial number, or for an object without weak
+// references the hash of its pixels (the top bit tells the two apart).
+std::uint64_t BufferIdentity(PyObject* source, const PixelView& view) {
+    const std::uint64_t serial = Serials().serial(source);
+    if (serial != 0) return serial;
+    return HashPixels(view) | (std::uint64_t{1} << 63);
+}
 
 bool IsPath(py::handle source) {
     return PyUnicode_Check(source.ptr()) || PyBytes_Check(source.ptr()) || py::hasattr(source, "__fspath__");
@@ -106,6 +187,8 @@ struct ImageSource {
         if (IsPath(source)) {
             const py::object path = py::module_::import("os").attr("fsdecode")(source);
             values.path = parse_string(path, "source");
+            // As open() does: a C path would end at the NUL and name another file.
+            if (values.path.find('\0') != std::string::npos) throw py::value_error("embedded null byte");
             return;
         }
         if (!PyObject_CheckBuffer(source.ptr())) {
@@ -115,9 +198,7 @@ struct ImageSource {
         }
         values.buffer = py::reinterpret_borrow<py::buffer>(source).request();
         values.view = ParsePixels(values.buffer);
-        // The buffer's identity: the object and where its pixels live.
-        values.identity = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(source.ptr())) ^
-                          (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(values.buffer.ptr)) << 1);
+        values.identity = BufferIdentity(source.ptr(), values.view);
     }
     static void Apply(ImageViewNode&, ImageViewNode::Builder& builder, Values& values) {
         if (values.view.data == nullptr) {
@@ -179,6 +260,24 @@ private:
 };
 
 }  // namespace
+
+void bind_pictures(py::module_& m) {
+    m.def(
+        "set_picture_budget",
+        [](long long bytes) {
+            if (bytes < 0) throw py::value_error("set_picture_budget: bytes must be >= 0, got " + std::to_string(bytes));
+            Renderer::SetPictureBudget(static_cast<std::size_t>(bytes));
+        },
+        py::arg("bytes"),
+        "Sets how many bytes of decoded pictures (image files, SVG rasters and pixel buffers, as GPU textures\n"
+        "with their mipmaps, SVG rasters without) are kept for reuse; 256 MiB by default.\n\n"
+        "bytes: the budget, >= 0. When pictures hold more, the least recently shown are dropped and read\n"
+        "again when next shown. Pictures declared or drawn in the current or the previous frame are never\n"
+        "dropped, so one frame may exceed the budget by what it shows.");
+    m.def(
+        "picture_budget", [] { return static_cast<long long>(Renderer::PictureBudget()); },
+        "The byte budget of decoded pictures set by set_picture_budget (256 MiB by default).");
+}
 
 void bind_scroll_image(py::class_<ContextHandle>& cls) {
     Component<ScrollAreaNode, ScrollAreaProperties, ScrollContent>::Register(

@@ -10,6 +10,7 @@
 #include "input/state.h"
 #include "renderer/clip.h"
 #include "renderer/geometry.h"
+#include "renderer/images.h"
 #include "renderer/renderer.h"
 
 namespace KAVRYN {
@@ -198,6 +199,7 @@ bool UIContext::findDamage(RectFrame& damage) {
 }
 
 void UIContext::render() {
+    Renderer::AdvancePictureFrame();
     ensureDrawOrder();
     RectFrame damage;
     const bool partial = findDamage(damage);

@@ -1,9 +1,10 @@
 // Decoding raster pictures (PNG, JPEG, GIF, BMP) from files or memory into
 // RGBA8 pixels, top row first.
 //
-// The decoder library picks its format from the bytes, and some of its
-// formats are not safe on hostile input; only these four signatures reach it,
-// and only pictures whose header declares a bounded size.
+// The format is picked from the first bytes: PNG goes to libpng, JPEG to
+// libjpeg-turbo (turned upright as its EXIF orientation says), GIF and BMP to
+// stb_image, whose other formats are not safe on hostile input and never
+// reach it. Only pictures whose header declares a bounded size are decoded.
 #pragma once
 
 #include <cstddef>

@@ -1,15 +1,20 @@
-// The picture program, the image texture cache and picture drawing.
+// The picture program, the picture cache's textures and picture drawing.
 #include "renderer/images.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "renderer/embedded_shaders.h"
+#include "renderer/freed_memory.h"
 #include "renderer/image_file.h"
+#include "renderer/picture_cache.h"
+#include "renderer/picture_files.h"
 #include "renderer/picture_internal.h"
+#include "renderer/renderer.h"
 #include "renderer/renderer_internal.h"
 #include "renderer/svg.h"
 
@@ -25,14 +30,36 @@ struct PictureLocations {
 GLuint PictureProgram = 0;
 PictureLocations Loc;
 
-struct CachedImage {
-    Renderer::ImageTexture image;
-    std::uint64_t version = 0;
-    std::size_t bytes = 0;
-};
-std::unordered_map<std::string, CachedImage> Images;
+GLuint NearestSampler = 0;
+
+// Texture storage dropped since the freed memory was last handed back.
+std::size_t DroppedBytes = 0;
+constexpr std::size_t kReturnFreedMemoryAfter = std::size_t{32} << 20;
+
+void DeleteTexture(const CachedPicture& picture) {
+    GLuint name = picture.texture;
+    glDeleteTextures(1, &name);
+    DroppedBytes += picture.bytes;
+}
+
+// Once per frame at most, after a good deal was dropped.
+void ReturnDroppedMemory() {
+    if (DroppedBytes < kReturnFreedMemoryAfter) return;
+    DroppedBytes = 0;
+    ReturnFreedMemory();
+}
+
+PictureCache& Cache() {
+    static PictureCache cache(DeleteTexture);
+    return cache;
+}
+PictureFileVersions FileVersions;
 // Files already reported as unreadable: each is reported once.
 std::unordered_set<std::string> ReportedFailures;
+
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 void EnsurePictureProgram() {
     if (PictureProgram != 0) return;
@@ -58,33 +85,84 @@ RectFrame Intersect(const RectFrame& a, const RectFrame& b) {
     return {left, top, std::max(right - left, 0.0f), std::max(bottom - top, 0.0f)};
 }
 
-// Mipmapped, so a large picture shown small does not shimmer.
-Renderer::ImageTexture Upload(const unsigned char* rgba, int width, int height, std::size_t& bytes) {
-    Renderer::ImageTexture image{0, width, height};
-    glGenTextures(1, &image.texture);
-    glBindTexture(GL_TEXTURE_2D, image.texture);
-    SetLinearClampSampling(GL_LINEAR_MIPMAP_LINEAR);
+// How a picture is sampled when shown smaller than it is.
+enum class Minified {
+    Mipmapped,  // a large picture shown small does not shimmer
+    Linear,     // shown at most a little smaller (SVG rasters): no mipmaps to make, store or sample
+};
+
+CachedPicture Upload(const unsigned char* rgba, int width, int height, std::uint64_t version, Minified minified) {
+    CachedPicture picture{0, width, height, 0, version};
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    picture.texture = texture;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const bool mipmapped = minified == Minified::Mipmapped;
+    SetLinearClampSampling(mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glGenerateMipmap(GL_TEXTURE_2D);
+    if (mipmapped) glGenerateMipmap(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
-    bytes = static_cast<std::size_t>(width) * height * 4 * 4 / 3;
-    return image;
+    picture.bytes = static_cast<std::size_t>(width) * height * 4;
+    if (mipmapped) picture.bytes = picture.bytes * 4 / 3;
+    return picture;
 }
 
-void DeleteImage(CachedImage& entry) {
-    GLuint texture = entry.image.texture;
-    if (texture != 0) glDeleteTextures(1, &texture);
-    entry.image = Renderer::ImageTexture{};
+Renderer::ImageTexture TextureOf(const CachedPicture& picture) {
+    return {picture.texture, picture.width, picture.height, picture.version};
 }
 
-bool DecodeFile(const std::string& path, int svgWidth, int svgHeight, std::vector<unsigned char>& pixels,
-                int& width, int& height) {
-    if (HasSvgExtension(path)) {
-        return RasterizeSvgFile(path, svgWidth, svgHeight, false, pixels, width, height);
+void ReportFailure(const std::string& path) {
+    if (ReportedFailures.insert(path).second) std::fprintf(stderr, "KAV-RYN image: cannot read \"%s\"\n", path.c_str());
+}
+
+// The picture under `key` made from `path` as it is now: the cached one while
+// the file is unchanged, otherwise what `decode` makes of it (a failure is
+// kept too, until the file changes).
+template <class Decode>
+Renderer::ImageTexture FilePicture(const std::string& key, const std::string& path, Minified minified,
+                                   Decode decode) {
+    const std::uint64_t version = FileVersions.version(path, SteadySeconds());
+    const CachedPicture* cached = Cache().find(key);
+    if (cached != nullptr && cached->version == version) return TextureOf(*cached);
+    std::vector<unsigned char> pixels;
+    int width = 0, height = 0;
+    if (version != 0 && decode(pixels, width, height)) {
+        return TextureOf(Cache().store(key, Upload(pixels.data(), width, height, version, minified)));
     }
-    return DecodeImageFile(path, pixels, width, height);
+    ReportFailure(path);
+    return TextureOf(Cache().store(key, CachedPicture{0, 0, 0, 0, version}));
+}
+
+// Texels that land one on one on target pixels are copied (nearest
+// sampling); anything else, enlarged pictures included, is filtered.
+bool LandsOnePerPixel(const RectFrame& picture, int textureWidth, int textureHeight) {
+    float left, right, top, bottom;
+    CurrentProjectionBounds(left, right, top, bottom);
+    // The viewport is the target's pixels: the window's, or a cached surface's.
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (!(right > left && bottom > top) || textureWidth <= 0 || textureHeight <= 0) return false;
+    const double scaleX = viewport[2] / (static_cast<double>(right) - left);
+    const double scaleY = viewport[3] / (static_cast<double>(bottom) - top);
+    auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-3; };
+    const double perTexelX = static_cast<double>(picture.width) * scaleX / textureWidth;
+    const double perTexelY = static_cast<double>(picture.height) * scaleY / textureHeight;
+    return std::fabs(perTexelX - 1.0) < 1e-3 && std::fabs(perTexelY - 1.0) < 1e-3 &&
+           whole((static_cast<double>(picture.x) - left) * scaleX) &&
+           whole((static_cast<double>(picture.y) - top) * scaleY);
+}
+
+GLuint NearestSampling() {
+    if (NearestSampler == 0) {
+        glGenSamplers(1, &NearestSampler);
+        glSamplerParameteri(NearestSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glSamplerParameteri(NearestSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glSamplerParameteri(NearestSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(NearestSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    return NearestSampler;
 }
 
 }  // namespace
@@ -115,9 +193,11 @@ void DrawPictureQuad(const RectFrame& quad, const RectFrame& box, float rounding
 }
 
 void ShutdownPictures() {
-    for (auto& entry : Images) DeleteImage(entry.second);
-    Images.clear();
+    Cache().clear();
+    FileVersions.clear();
     ReportedFailures.clear();
+    if (NearestSampler != 0) glDeleteSamplers(1, &NearestSampler);
+    NearestSampler = 0;
     if (PictureProgram != 0) glDeleteProgram(PictureProgram);
     PictureProgram = 0;
     Loc = PictureLocations{};
@@ -126,59 +206,57 @@ void ShutdownPictures() {
 
 namespace Renderer {
 
-ImageTexture ImageFromFile(const std::string& path, int svgWidth, int svgHeight) {
-    const bool svg = HasSvgExtension(path);
-    if (svg && (svgWidth <= 0 || svgHeight <= 0)) return {};
-    const std::string key =
-        svg ? "file:" + path + "@" + std::to_string(svgWidth) + "x" + std::to_string(svgHeight) : "file:" + path;
-    auto found = Images.find(key);
-    if (found != Images.end()) return found->second.image;
-
-    CachedImage& entry = Images[key];  // a failure is cached too: the file is not read again
-    std::vector<unsigned char> pixels;
-    int width = 0, height = 0;
-    if (DecodeFile(path, svgWidth, svgHeight, pixels, width, height)) {
-        entry.image = Upload(pixels.data(), width, height, entry.bytes);
-    } else if (ReportedFailures.insert(path).second) {
-        std::fprintf(stderr, "KAV-RYN image: cannot read \"%s\"\n", path.c_str());
-    }
-    return entry.image;
+ImageTexture ImageFromFile(const std::string& path) {
+    return FilePicture("file:" + path, path, Minified::Mipmapped, [&](std::vector<unsigned char>& pixels, int& width, int& height) {
+        return DecodeImageFile(path, pixels, width, height);
+    });
 }
 
+ImageTexture ImageFromSvgFile(const std::string& path, double boxWidth, double boxHeight) {
+    int width = 0, height = 0;
+    if (!SvgRasterSize(boxWidth, boxHeight, width, height)) return {};
+    const std::string key = "svg:" + path + "@" + std::to_string(width) + "x" + std::to_string(height);
+    return FilePicture(key, path, Minified::Linear, [&](std::vector<unsigned char>& pixels, int& w, int& h) {
+        return RasterizeSvgFile(path, width, height, false, pixels, w, h);
+    });
+}
+
+std::uint64_t PictureFileVersion(const std::string& path) { return FileVersions.version(path, SteadySeconds()); }
+
 bool FindImage(const std::string& key, std::uint64_t version, ImageTexture& out) {
-    auto found = Images.find(key);
-    if (found == Images.end() || found->second.version != version || found->second.image.texture == 0) return false;
-    out = found->second.image;
+    const CachedPicture* cached = Cache().find(key);
+    if (cached == nullptr || cached->version != version || cached->texture == 0) return false;
+    out = TextureOf(*cached);
     return true;
 }
 
 ImageTexture StoreImage(const std::string& key, std::uint64_t version, const unsigned char* rgba, int width,
                         int height) {
-    CachedImage& entry = Images[key];
-    DeleteImage(entry);
-    entry.version = version;
-    entry.bytes = 0;
-    if (rgba && width > 0 && height > 0) entry.image = Upload(rgba, width, height, entry.bytes);
-    return entry.image;
+    Cache().erase(key);
+    if (rgba == nullptr || width <= 0 || height <= 0) return {};
+    return TextureOf(Cache().store(key, Upload(rgba, width, height, version, Minified::Mipmapped)));
 }
 
-void ReleaseImage(const std::string& key) {
-    auto found = Images.find(key);
-    if (found == Images.end()) return;
-    DeleteImage(found->second);
-    Images.erase(found);
-}
+void ReleaseImage(const std::string& key) { Cache().erase(key); }
 
-std::size_t ImageCacheBytes() {
-    std::size_t total = 0;
-    for (const auto& entry : Images) total += entry.second.bytes;
-    return total;
+void SetPictureBudget(std::size_t bytes) { Cache().setBudget(bytes); }
+
+std::size_t PictureBudget() { return Cache().budget(); }
+
+std::size_t ImageCacheBytes() { return Cache().bytes(); }
+
+void AdvancePictureFrame() {
+    Cache().advanceFrame();
+    ReturnDroppedMemory();
 }
 
 void DrawImage(const ImageTexture& image, const RectFrame& picture, const RectFrame& box, float rounding,
                float opacity) {
     if (image.texture == 0 || opacity <= 0.0f) return;
+    const bool exact = LandsOnePerPixel(picture, image.width, image.height);
+    if (exact) glBindSampler(0, NearestSampling());
     DrawPictureQuad(Intersect(picture, box), box, rounding, image.texture, picture, opacity);
+    if (exact) glBindSampler(0, 0);
 }
 
 }  // namespace Renderer

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -166,6 +167,22 @@ bool RasterizeSvgFile(const std::string& path, int targetWidth, int targetHeight
     height = targetHeight;
     if (flipVertically) FlipRows(pixels, width, height);
     return !pixels.empty();
+}
+
+bool SvgRasterSize(double boxWidth, double boxHeight, int& width, int& height) {
+    width = height = 0;
+    if (!(boxWidth > 0.0 && boxHeight > 0.0) || !std::isfinite(boxWidth) || !std::isfinite(boxHeight)) return false;
+    const double longest = std::max(boxWidth, boxHeight);
+    double side = std::ceil(longest - 1e-6);
+    if (side > 16.0) {
+        const double step = std::exp2(std::floor(std::log2(side))) / 8.0;
+        side = std::ceil(side / step - 1e-9) * step;
+    }
+    side = std::min(side, static_cast<double>(kMaxSvgRasterSide));
+    const double scale = side / longest;
+    width = std::max(1, static_cast<int>(std::lround(boxWidth * scale)));
+    height = std::max(1, static_cast<int>(std::lround(boxHeight * scale)));
+    return true;
 }
 
 bool HasSvgExtension(const std::string& path) {

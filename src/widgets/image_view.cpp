@@ -6,6 +6,7 @@
 
 #include "input/state.h"
 #include "renderer/images.h"
+#include "renderer/picture_files.h"
 #include "renderer/renderer.h"
 #include "renderer/svg.h"
 #include "resources/resource_path.h"
@@ -53,16 +54,25 @@ ImageViewNode::Builder& ImageViewNode::Builder::path(const std::string& value) {
     ImageViewNode& n = *node_;
     n.source = value;
     n.fromPixels = false;
-    // The search touches the file system, so it runs once per declared path.
-    if (n.resolvedFrom != value) {
+    // The search touches the file system, so it runs once per declared path,
+    // and again while it finds nothing, when the file may have appeared.
+    const bool retry = n.resolvedPath.empty() && State.time - n.resolvedAt >= kPictureFileCheckSeconds;
+    if (n.resolvedFrom != value || retry) {
         n.resolvedPath = ResolveImagePath(value);
         n.resolvedFrom = value;
+        n.resolvedAt = State.time;
     }
     n.feedSignature("path", value);
-    if (!HasSvgExtension(value)) {
-        const Renderer::ImageTexture image = Renderer::ImageFromFile(n.resolvedPath.empty() ? value : n.resolvedPath, 0, 0);
+    if (HasSvgExtension(value)) {
+        n.sourceVersion = Renderer::PictureFileVersion(n.picturePath());
+    } else {
+        const Renderer::ImageTexture image = Renderer::ImageFromFile(n.picturePath());
+        n.sourceVersion = image.version;
         n.adoptNaturalSize(image.width, image.height);
     }
+    // A file changed on disk is painted again.
+    n.contentSignature = Signature::FeedBytes(Signature::FeedName(n.contentSignature, "file"), &n.sourceVersion,
+                                              sizeof n.sourceVersion);
     return *this;
 }
 
@@ -100,6 +110,30 @@ void ImageViewNode::resetDefaults() {
     imageWidth = imageHeight = 0;
 }
 
+RectFrame ImageViewNode::pictureBox() const {
+    const RectFrame frame = PrimitiveFrame(primitive);
+    const float w = primitive.borderWidth;
+    if (w > 0.0f && primitive.borderColor.a > 0.0f && primitive.opacity > 0.0f && frame.width > 2 * w &&
+        frame.height > 2 * w) {
+        return {frame.x + w, frame.y + w, frame.width - 2 * w, frame.height - 2 * w};
+    }
+    return frame;
+}
+
+// A raster picture that lands texel for device pixel is drawn straight into
+// the window, where it is copied exactly; a cached surface would resample it.
+bool ImageViewNode::usesCachedSurface() const {
+    if (source.empty() && !fromPixels) return true;
+    if (!fromPixels && HasSvgExtension(source)) return true;
+    if (imageWidth <= 0 || imageHeight <= 0) return true;
+    const RectFrame picture =
+        FitPicture(fit, static_cast<float>(imageWidth), static_cast<float>(imageHeight), pictureBox());
+    auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-3; };
+    const bool oneToOne = std::fabs(picture.width * State.dpiScaleX - imageWidth) < 1e-3 &&
+                          std::fabs(picture.height * State.dpiScaleY - imageHeight) < 1e-3;
+    return !(oneToOne && whole(picture.x * State.dpiScaleX) && whole(picture.y * State.dpiScaleY));
+}
+
 // A picture without a declared size takes its own.
 void ImageViewNode::adoptNaturalSize(int width, int height) {
     imageWidth = width;
@@ -113,17 +147,14 @@ void ImageViewNode::adoptNaturalSize(int width, int height) {
 void ImageViewNode::draw() {
     const RectFrame frame = PrimitiveFrame(primitive);
     RectStyle style = MakeStyle(primitive);
-    RectFrame box = frame;
+    const RectFrame box = pictureBox();
     float rounding = primitive.rounding;
-    const float w = primitive.borderWidth;
-    const Color border = ApplyOpacity(primitive.borderColor, primitive.opacity);
-    if (w > 0.0f && border.a > 0.0f && frame.width > 2 * w && frame.height > 2 * w) {
+    if (box.width != frame.width) {
         RectStyle outer = style;
-        outer.color = border;
+        outer.color = ApplyOpacity(primitive.borderColor, primitive.opacity);
         outer.gradient.enabled = false;
         Renderer::DrawRect(frame.x, frame.y, frame.width, frame.height, outer);
-        box = {frame.x + w, frame.y + w, frame.width - 2 * w, frame.height - 2 * w};
-        rounding = std::max(rounding - w, 0.0f);
+        rounding = std::max(rounding - primitive.borderWidth, 0.0f);
         style.rounding = rounding;
         style.shadowBlur = 0.0f;
         style.shadowColor = Color{0, 0, 0, 0};
@@ -133,18 +164,21 @@ void ImageViewNode::draw() {
     Renderer::ImageTexture image;
     float naturalWidth = static_cast<float>(imageWidth), naturalHeight = static_cast<float>(imageHeight);
     if (fromPixels) {
-        if (!Renderer::FindImage(pixelsKey(), pixelsVersion, image)) return;
+        // Dropped by the cache while the node was not drawn: the next
+        // composition declares the pixels again.
+        if (!Renderer::FindImage(pixelsKey(), pixelsVersion, image)) {
+            State.needsRepaint = true;
+            return;
+        }
     } else if (!source.empty()) {
-        const std::string& path = resolvedPath.empty() ? source : resolvedPath;
-        if (HasSvgExtension(path)) {
-            // Drawn at the box's own resolution; the rasteriser keeps its shape.
-            const int pw = std::max(1, static_cast<int>(std::lround(box.width * State.dpiScaleX)));
-            const int ph = std::max(1, static_cast<int>(std::lround(box.height * State.dpiScaleY)));
-            image = Renderer::ImageFromFile(path, pw, ph);
+        if (HasSvgExtension(source)) {
+            // Drawn at about the box's own resolution; the rasteriser keeps its shape.
+            image = Renderer::ImageFromSvgFile(picturePath(), static_cast<double>(box.width) * State.dpiScaleX,
+                                               static_cast<double>(box.height) * State.dpiScaleY);
             naturalWidth = box.width;
             naturalHeight = box.height;
         } else {
-            image = Renderer::ImageFromFile(path, 0, 0);
+            image = Renderer::ImageFromFile(picturePath());
         }
     }
     Renderer::DrawImage(image, FitPicture(fit, naturalWidth, naturalHeight, box), box, rounding,

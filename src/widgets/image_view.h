@@ -3,8 +3,10 @@
 // rectangle; background, border, shadow and opacity apply as to a panel.
 //
 // A file that cannot be read draws nothing (the renderer reports it once on
-// stderr). Caller pixels are uploaded when the buffer's identity, its size or
-// the declared version changes, and kept per node until the node is deleted.
+// stderr) until it can: files are looked at again as the picture cache says.
+// Caller pixels are uploaded when the buffer's identity, its size or the
+// declared version changes, and kept in the picture cache under the node's id
+// until the node is deleted or the cache drops them.
 #pragma once
 
 #include <cstddef>
@@ -59,22 +61,29 @@ public:
     ~ImageViewNode() override;
 
     const char* typeName() const override { return TypeName; }
+    bool usesCachedSurface() const override;
     void update() override {}
     void draw() override;
     void resetDefaults() override;
 
     // Cache key of this node's caller pixels.
     std::string pixelsKey() const { return "pixels:" + id; }
+    // The file the picture is read from.
+    const std::string& picturePath() const { return resolvedPath.empty() ? source : resolvedPath; }
 
     std::string source;        // as declared
     std::string resolvedPath;  // found by the resource search ("" when not)
     std::string resolvedFrom;  // the source resolvedPath belongs to
+    double resolvedAt = -1e9;  // State.time of the search
     bool fromPixels = false;
     std::uint64_t pixelsVersion = 0;
+    std::uint64_t sourceVersion = 0;  // of the file, as the picture cache stamps it
     int imageWidth = 0, imageHeight = 0;  // natural size, 0 until known
 
 private:
     void adoptNaturalSize(int width, int height);
+    // Where the picture goes: the frame inside the border.
+    RectFrame pictureBox() const;
 };
 
 }  // namespace KAVRYN

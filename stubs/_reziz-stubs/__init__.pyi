@@ -126,6 +126,15 @@ def register_font(
 def use_dark_theme(background: ColorLike | None = None) -> None: ...
 def use_light_theme(background: ColorLike | None = None) -> None: ...
 def open_url(url: str) -> bool: ...
+def set_picture_budget(bytes: int) -> None:
+    """Sets how many bytes of decoded pictures (image files, SVG rasters and pixel buffers, as GPU textures
+    with their mipmaps, SVG rasters without) are kept for reuse; 256 MiB by default.
+
+    bytes: the budget, >= 0. When pictures hold more, the least recently shown are dropped and read
+    again when next shown. Pictures declared or drawn in the current or the previous frame are never
+    dropped, so one frame may exceed the budget by what it shows."""
+def picture_budget() -> int:
+    """The byte budget of decoded pictures set by set_picture_budget (256 MiB by default)."""
 
 # ---- the composition context ---------------------------------------------------
 # ---- the frame loop ---------------------------------------------------------

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "renderer/images.h"
+#include "renderer/picture_cache.h"
+#include "renderer/svg.h"
 #include "widget_test_support.h"
 
 namespace KAVRYN {
@@ -194,6 +196,90 @@ TEST_F(ImageFileTest, AnUnreadableFileDrawsNothingAndIsReportedOnce) {
         EXPECT_EQ(said, "KAV-RYN image: cannot read \"" + path + "\"\n");
         EXPECT_TRUE(near(50, 50, kBlue)) << "the node's own background, no picture";
     }
+}
+
+// Three 40 x 20 PNG files, each one colour, shown 100 x 100 side by side.
+class PictureBudgetTest : public ImageFileTest {
+protected:
+    void SetUp() override {
+        ImageFileTest::SetUp();
+        const Color colours[3] = {kRed, kGreen, kBlue};
+        for (int i = 0; i < 3; ++i) {
+            std::vector<unsigned char> pixels(40 * 20 * 4, 255);
+            for (std::size_t p = 0; p < pixels.size(); p += 4) {
+                pixels[p] = static_cast<unsigned char>(colours[i].r * 255);
+                pixels[p + 1] = static_cast<unsigned char>(colours[i].g * 255);
+                pixels[p + 2] = static_cast<unsigned char>(colours[i].b * 255);
+            }
+            paths[i] = (folder / ("picture" + std::to_string(i) + ".png")).string();
+            ASSERT_TRUE(stbi_write_png(paths[i].c_str(), 40, 20, 4, pixels.data(), 40 * 4));
+        }
+    }
+    void TearDown() override {
+        Renderer::SetPictureBudget(kDefaultPictureBudget);
+        ImageFileTest::TearDown();
+    }
+    // One frame of the cache showing the pictures named, each in its place.
+    void frame(std::initializer_list<int> shown) {
+        Renderer::AdvancePictureFrame();
+        BeginFrame(kClear);
+        for (int i : shown) {
+            nodes[i].resetDefaults();
+            ImageViewNode::Builder(nullptr, nodes[i]).position(100.0f * i, 0).size(100, 100).fit(ImageFit::Fill).path(paths[i]);
+            nodes[i].draw();
+        }
+    }
+
+    std::string paths[3];
+    ImageViewNode nodes[3] = {ImageViewNode{"a"}, ImageViewNode{"b"}, ImageViewNode{"c"}};
+};
+
+TEST_F(PictureBudgetTest, DropsPicturesNoRecentFrameShowsButNeverOneBeingShown) {
+    const std::size_t onePicture = 40 * 20 * 4 * 4 / 3;  // RGBA with its mipmaps
+    Renderer::SetPictureBudget(onePicture + onePicture / 2);
+    frame({0, 1, 2});
+    EXPECT_TRUE(near(50, 50, kRed) && near(150, 50, kGreen) && near(250, 50, kBlue))
+        << "a frame showing more than the budget shows all of it";
+    EXPECT_GE(Renderer::ImageCacheBytes(), 3 * onePicture);
+    const std::vector<Color> first = ReadRegion(0, 0, 100, 100);
+
+    frame({2});
+    frame({2});
+    EXPECT_LE(Renderer::ImageCacheBytes(), onePicture + onePicture / 2) << "the pictures out of use were dropped";
+    EXPECT_TRUE(near(250, 50, kBlue));
+
+    frame({0});
+    const std::vector<Color> again = ReadRegion(0, 0, 100, 100);
+    ASSERT_EQ(again.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        ASSERT_TRUE(again[i].r == first[i].r && again[i].g == first[i].g && again[i].b == first[i].b &&
+                    again[i].a == first[i].a)
+            << "read again, drawn as the first time; pixel " << i;
+    }
+}
+
+TEST_F(ImageFileTest, APathWithANulNamesNoFile) {
+    const std::vector<unsigned char> pixels = GreenThenRed(4);
+    const std::string png = (folder / "picture.png").string();
+    ASSERT_TRUE(stbi_write_png(png.c_str(), 40, 20, 4, pixels.data(), 40 * 4));
+    testing::internal::CaptureStderr();
+    declare(ImageFit::Fill).background(kBlue).path(png + std::string(1, '\0') + ".jpg");
+    draw();
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(near(60, 50, kBlue)) << "not the file named by the part before the NUL";
+}
+
+TEST_F(ImageFileTest, AHugeBoxShowsAnSvgThroughABoundedRaster) {
+    const std::string svg = (folder / "blue.svg").string();
+    std::ofstream(svg) << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                          "<rect width='10' height='10' fill='#0000ff'/></svg>";
+    const std::size_t before = Renderer::ImageCacheBytes();
+    node.resetDefaults();
+    ImageViewNode::Builder(nullptr, node).position(-1e5f, -1e5f).size(1e6f, 1e6f).path(svg);
+    draw();
+    EXPECT_TRUE(near(50, 50, kBlue));
+    const std::size_t largest = std::size_t{kMaxSvgRasterSide} * kMaxSvgRasterSide * 4 * 4 / 3;
+    EXPECT_LE(Renderer::ImageCacheBytes() - before, largest);
 }
 
 }  // namespace
