@@ -28,6 +28,7 @@ def test_the_module_namespace_holds_exactly_the_public_names():
         "CrossAxisAlignment", "RenderLayer", "Anchor",
         "AppConfig", "run_app", "use_dark_theme", "use_light_theme", "open_url",
         "call_soon_threadsafe", "call_later", "stop_app", "TimerHandle", "register_font",
+        "set_picture_budget", "picture_budget",
         "UIContext", "testing",
     }
 
