@@ -4,7 +4,7 @@
 //   1. the context is checked: live (see context_handle.h) and accepting
 //      declarations (during a composition pass, on its thread, not inside
 //      another declaration);
-//   2. every argument is converted: id, the fifteen common properties in
+//   2. every argument is converted: id, the common properties in
 //      their order, the widget's required arguments after the id (its
 //      Extension), then its own properties in signature order; the first
 //      invalid value raises and nothing in the context has been touched;

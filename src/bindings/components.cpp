@@ -30,7 +30,7 @@ std::string ParseId(PyObject* value) {
 
 // One line per widget: the Python method name and its docstring.
 void bind_components(py::module_&, py::class_<ContextHandle>& cls) {
-    Component<PanelNode, NoProperties>::Register(cls, "panel", "创建面板组件");
+    Component<PanelNode, PanelProperties>::Register(cls, "panel", "创建面板组件");
     Component<LabelNode, LabelProperties>::Register(cls, "label", "创建文本标签组件");
     Component<ButtonNode, ButtonProperties>::Register(cls, "button", "创建按钮组件");
     Component<InputBoxNode, InputBoxProperties>::Register(cls, "input", "创建输入框组件");

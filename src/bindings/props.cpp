@@ -235,12 +235,14 @@ ShadowValue parse_shadow(py::handle value, const char* key) {
 
 // ---- the common properties ----
 
-const char* const kCommonKeywords[kCommonCount] = {"position", "size",    "background", "rounding", "border",
-                                                   "shadow",   "opacity", "visible",    "enabled",  "flex",
-                                                   "margin",   "anchor",  "z_index",    "layer",    "blur"};
+const char* const kCommonKeywords[kCommonCount] = {"position", "size",    "background", "rounding",  "border",
+                                                   "shadow",   "opacity", "visible",    "enabled",   "flex",
+                                                   "margin",   "anchor",  "z_index",    "layer",     "blur",
+                                                   "tab_index", "focus"};
 const char* const kCommonTypeTexts[kCommonCount] = {"Pair",  "Pair",  "ColorLike", "float", "Border",
                                                     "Shadow", "float", "bool",     "bool",  "float",
-                                                    "Sides", "Anchor", "int",      "RenderLayer", "float"};
+                                                    "Sides", "Anchor", "int",      "RenderLayer", "float",
+                                                    "int",   "bool"};
 
 void CommonValues::convert(int index, py::handle value) {
     const char* key = kCommonKeywords[index];
@@ -260,6 +262,8 @@ void CommonValues::convert(int index, py::handle value) {
         case ZIndex: zIndex_ = parse_int(value, key); break;
         case Layer: layer_ = parse_enum<RenderLayer>(value, key, "a RenderLayer"); break;
         case Blur: blur_ = parse_float(value, key); break;
+        case TabIndex: tabIndex_ = parse_int(value, key); break;
+        case Focus: focus_ = parse_bool(value, key); break;
     }
     given_ |= 1u << index;
 }

@@ -222,6 +222,7 @@ public:
     Pixels screenshot() { return app().readPixels(); }
     const char* backend() { return app().backend(); }
     bool closeRequested() { return app().closeRequested(); }
+    bool requestClose() { return app().requestClose(); }
     std::string clipboard() { return app().clipboard(); }
     void setClipboard(const std::string& text) { app().clipboard() = text; }
 
@@ -337,7 +338,10 @@ void bind_testing(py::module_& m) {
         .def_property_readonly("backend", &TestApp::backend,
                                "'egl' (offscreen, no display needed) or 'window' (hidden window).")
         .def_property_readonly("close_requested", &TestApp::closeRequested,
-                               "Escape was pressed: a real window would have closed.")
+                               "The user asked to close (Escape or request_close) and on_close did not refuse: "
+                               "a real window would have closed.")
+        .def("request_close", &TestApp::requestClose,
+             "What the window's close button does: asks AppConfig.on_close; returns close_requested.")
         .def_property("clipboard", &TestApp::clipboard, &TestApp::setClipboard,
                       "The application's clipboard (its own, not the desktop's).");
 

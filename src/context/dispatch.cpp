@@ -78,7 +78,7 @@ UINode* UIContext::findPointerHit() const {
     for (auto it = drawOrder.rbegin(); it != drawOrder.rend(); ++it) {
         UINode* node = *it;
         const UIPrimitive& p = node->primitive;
-        if (!p.visible || !p.enabled) continue;
+        if (!p.visible || !p.enabled || !node->takesPointer()) continue;
         if (State.inputBlocked && p.layer != RenderLayer::Popup) continue;
         if (PrimitiveContains(p, State.mouseX, State.mouseY)) return node;
     }
@@ -92,6 +92,7 @@ void UIContext::update() {
         return node->primitive.visible && node->blocksUnderlyingInput();
     });
 
+    dispatchKeysBefore();
     const bool inputFrame = FrameHasActivity();
     const bool pointerOnly = !inputFrame && State.mouseMoved;
     routeWheel();
@@ -122,6 +123,7 @@ void UIContext::update() {
             node.dirty = false;
         } else if (selected) {
             if (framePressed && !State.mousePressed) node.pressTakenAbove();
+            node.pointerCovered = hit != nullptr && hit != &node;
             node.update();
             if (node.dirty) {
                 if (paintsNothing(node)) {
@@ -139,6 +141,7 @@ void UIContext::update() {
         }
     }
     marks.invalidate();
+    dispatchKeysAfter(framePressed);
 }
 
 // ---- rendering ----
@@ -191,6 +194,9 @@ bool UIContext::findDamage(RectFrame& damage) {
             damage = Union(damage, Union(now.bounds, before.bounds));
         }
     }
+    const RectFrame ring = focusRingFrame();
+    if (!SameRect(ring, lastRingFrame)) damage = Union(damage, Union(ring, lastRingFrame));
+    lastRingFrame = ring;
     lastFrame.swap(thisFrame);
     lastBackground = CurrentTheme->background;
     // A node grown to infinity has no region to repaint but the whole window.
@@ -238,6 +244,7 @@ void UIContext::draw(const RectFrame* area) {
         node->dirty = false;
     }
     drawRun();
+    drawFocusRing();
     Renderer::ClearClip();
 }
 

@@ -245,6 +245,7 @@ RunOutcome RunApp(const DslAppConfig& config, const ComposeFunction& compose, Lo
     auto context = std::make_unique<UIContext>();
     const std::string pageId = config.pageId.empty() ? "app" : config.pageId;
     FrameLoop loop(app.window, *context, pageId, compose, app.framePeriod, scheduler, waiter, environment);
+    loop.setCloseRules(config.close);
     RunEnd end = RunEnd::None;
     try {
         end = loop.run();

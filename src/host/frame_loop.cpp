@@ -82,6 +82,7 @@ void FrameLoop::runFrame(double dt) {
     AdvanceFrameClock(dt);
     const FramePlan plan = ComposeForFrame(context_, pageId_, compose_, compositionRequested_);
     compositionRequested_ = false;
+    if (context_.takeEscapeClose() && closeRules_.escapeCloses) glfwSetWindowShouldClose(window_, GLFW_TRUE);
     if (plan.draw && !DisplayLost()) {
         const LeftEnvironment outside(environment_);
         context_.render();
@@ -109,7 +110,11 @@ RunEnd FrameLoop::endReason() {
     if (DisplayLost()) return RunEnd::DisplayLost;
     if (environment_.interrupted()) return RunEnd::Interrupted;
     if (scheduler_.stopRequested()) return RunEnd::Stopped;
-    if (glfwWindowShouldClose(window_)) return RunEnd::Closed;
+    // The window's close button or Escape: the application may refuse.
+    if (glfwWindowShouldClose(window_)) {
+        if (closeRules_.confirmed()) return RunEnd::Closed;
+        glfwSetWindowShouldClose(window_, GLFW_FALSE);
+    }
     return RunEnd::None;
 }
 

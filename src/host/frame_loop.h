@@ -69,6 +69,8 @@ public:
     RunEnd run();
     // The next pass composes whether or not anything else asks.
     void requestComposition() { compositionRequested_ = true; }
+    // What a request to close the window leads to (default: it closes).
+    void setCloseRules(CloseRules rules) { closeRules_ = std::move(rules); }
 
 private:
     GLFWwindow* window_;
@@ -80,6 +82,7 @@ private:
     EventWaiter& waiter_;
     LoopEnvironment& environment_;
     bool compositionRequested_ = false;
+    CloseRules closeRules_;
 
     void sleep(double lastFrame, double nextFrameAt);
 };

@@ -115,20 +115,20 @@ void KeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods
     // reports the modifiers held when the key went down: Control then counts
     // as pressed in the letter's frame, and the shortcut is not lost.
     if (action != GLFW_RELEASE && (mods & GLFW_MOD_CONTROL)) State.keysPressed[Key::LeftControl] = true;
-    if (RecordKey(key, action)) glfwSetWindowShouldClose(window, GLFW_TRUE);
+    RecordKey(key, action);
 }
 
 // Compared as unsigned so that GLFW_KEY_UNKNOWN (-1) falls out with the
 // codes beyond the table.
-bool RecordKey(int key, int action) {
+void RecordKey(int key, int action) {
     const unsigned int index = static_cast<unsigned int>(key);
-    if (index >= static_cast<unsigned int>(kKeyCount)) return false;
+    if (index >= static_cast<unsigned int>(kKeyCount)) return;
     switch (action) {
         case GLFW_PRESS:
             State.keys[index] = true;
             State.keysPressed[index] = true;
             Renderer::RequestRepaint(0.0f);
-            return key == Key::Escape;
+            break;
         case GLFW_REPEAT:
             State.keysPressed[index] = true;
             Renderer::RequestRepaint(0.0f);
@@ -140,7 +140,6 @@ bool RecordKey(int key, int action) {
         default:
             break;
     }
-    return false;
 }
 
 // Control shortcuts are read from keysPressed by the text box; the character

@@ -101,6 +101,7 @@ bool SteppedApp::open(const DslAppConfig& config, const ComposeFunction& compose
     context_ = std::make_unique<UIContext>();
     pageId_ = config.pageId.empty() ? "app" : config.pageId;
     compose_ = compose;
+    closeRules_ = config.close;
     Renderer::RequestRepaint(0.0f);
     return true;
 }
@@ -110,6 +111,7 @@ void SteppedApp::close() {
     // The nodes may hold callables of the caller's language; they go while
     // the application still counts as running.
     context_.reset();
+    closeRules_ = CloseRules{};  // may hold a callable of the caller's language too
     open_ = false;
     if (InstalledPlatformServices() == clipboard_.get()) InstallPlatformServices(nullptr);
     if (offscreen_) {
@@ -140,7 +142,13 @@ bool SteppedApp::step(float seconds) {
     // so nothing is swapped.
     if (plan.draw) context_->render();
     if (plan.composed) State.clearFrameInput();
+    if (context_->takeEscapeClose() && closeRules_.escapeCloses) requestClose();
     return plan.draw;
+}
+
+bool SteppedApp::requestClose() {
+    if (closeRules_.confirmed()) closeRequested_ = true;
+    return closeRequested_;
 }
 
 bool SteppedApp::wantsFrames() { return CompositionWanted(); }
@@ -160,7 +168,7 @@ void SteppedApp::move(float x, float y) {
 
 void SteppedApp::pressKeys(const KeyChord& chord) {
     for (int modifier : chord.modifiers) RecordKey(modifier, GLFW_PRESS);
-    if (RecordKey(chord.key, GLFW_PRESS)) closeRequested_ = true;
+    RecordKey(chord.key, GLFW_PRESS);
     if (chord.character != 0) RecordCharacter(chord.character);
 }
 

@@ -65,8 +65,12 @@ public:
 
     Pixels readPixels() const;
     UIContext& context() { return *context_; }
-    // Escape was pressed: a real window would close now.
+    // The user asked to close (Escape, or requestClose) and the close rules
+    // let it go ahead: a real window would close now.
     bool closeRequested() const { return closeRequested_; }
+    // What the window's close button does: asks the close rules; returns
+    // closeRequested().
+    bool requestClose();
     std::string& clipboard();
 
 private:
@@ -82,6 +86,7 @@ private:
     std::unique_ptr<MemoryClipboard> clipboard_;
     std::string pageId_;
     ComposeFunction compose_;
+    CloseRules closeRules_;
 };
 
 }  // namespace KAVRYN

@@ -1,9 +1,11 @@
 // LabelNode: a single run of text. Without an explicit colour it follows the
-// current palette's text colour, read at draw time.
+// current palette's text colour, read at draw time. With click handlers it
+// takes the pointer and the keyboard focus over its frame.
 #pragma once
 
 #include <string>
 
+#include "widgets/click_behavior.h"
 #include "widgets/node.h"
 #include "widgets/properties.h"
 
@@ -13,7 +15,8 @@ namespace KAVRYN {
 #define KAVRYN_LABEL_PROPERTIES(P) \
     P(text, "text", std::string, ) \
     P(fontSize, "font_size", float, 24.0f) \
-    P(color, "color", ColorOverride, )
+    P(color, "color", ColorOverride, ) \
+    KAVRYN_CLICK_PROPERTIES(P)
 KAVRYN_DECLARE_PROPERTIES(LabelProperties, KAVRYN_LABEL_PROPERTIES);
 
 class LabelNode : public UINode, public LabelProperties {
@@ -34,13 +37,16 @@ public:
     RectFrame layoutBounds() const override;
     bool usesCachedSurface() const override { return true; }
     const char* typeName() const override { return TypeName; }
-    void update() override {}
+    void update() override { UpdateClickHandlers(*this, click, *this); }
     void draw() override;
     void resetDefaults() override;
+    bool takesPointer() const override { return HasClickHandlers(*this); }
+    bool focusable() const override { return static_cast<bool>(onClick); }
 
     // The colour the text is drawn in, before opacity.
     Color textColor() const { return color.valueOr(CurrentTheme->text); }
 
+    ClickState click;
 };
 
 }  // namespace KAVRYN

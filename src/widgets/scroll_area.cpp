@@ -51,6 +51,11 @@ void ScrollAreaNode::adoptDeclared() {
     scroll.paddingBottom = std::max(padding.bottom, 0.0f);
     if (offset.set) {
         scroll.target = {std::max(offset.value.x, 0.0f), std::max(offset.value.y, 0.0f)};
+        if (!animate) {
+            scroll.offset = scroll.target;  // the content is laid out from it right after
+            if (scroll.laidOut) scroll.clampOffsets();
+            return;  // reported by the next update, like any other change
+        }
         reportedTarget = scroll.target;
     }
 }

@@ -5,8 +5,9 @@
 // approach rule and never past either end.
 //
 // The offset is the node's own state and survives builds; a declared offset
-// replaces where it is heading, and onScroll reports every change made by
-// the user as the offset the view is heading to.
+// replaces where it is heading (with `animate` off the view jumps there in
+// the same frame and onScroll reports it), and onScroll reports every change
+// made by the user as the offset the view is heading to.
 #pragma once
 
 #include <functional>
@@ -23,6 +24,7 @@ namespace KAVRYN {
 #define KAVRYN_SCROLL_AREA_PROPERTIES(P)                            \
     P(direction, "direction", FlexDirection, FlexDirection::Column) \
     P(offset, "offset", PointOverride, )                            \
+    P(animate, "animate", bool, true)                               \
     P(gap, "gap", float, 0.0f)                                      \
     P(padding, "padding", Insets, )                                 \
     P(onScroll, "on_scroll", std::function<void(float, float)>, )

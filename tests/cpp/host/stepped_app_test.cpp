@@ -106,9 +106,11 @@ TEST_F(SteppedAppTest, KeysAndTextGoIntoTheFrameState) {
     app.releaseKeys(chord);
     EXPECT_FALSE(State.keys[340] || State.keys[65]);
 
+    // Escape asks to close once a composition has seen that nothing used it.
     ASSERT_TRUE(ParseKeyChord("escape", chord, error));
-    EXPECT_FALSE(app.closeRequested());
     app.pressKeys(chord);
+    EXPECT_FALSE(app.closeRequested());
+    app.step(1.0f / 60.0f);
     EXPECT_TRUE(app.closeRequested());
 }
 
