@@ -80,7 +80,7 @@ UINode* UIContext::findPointerHit() const {
         const UIPrimitive& p = node->primitive;
         if (!p.visible || !p.enabled || !node->takesPointer()) continue;
         if (State.inputBlocked && p.layer != RenderLayer::Popup) continue;
-        if (PrimitiveContains(p, State.mouseX, State.mouseY)) return node;
+        if (node->containsPointer(State.mouseX, State.mouseY)) return node;
     }
     return nullptr;
 }

@@ -182,7 +182,7 @@ RectFrame UIContext::focusRingFrame() const {
     if (!focusRing) return RectFrame{};
     const UINode* node = focusedNode();
     if (node == nullptr || !node->showsFocusRing()) return RectFrame{};
-    const RectFrame f = PrimitiveFrame(node->primitive);
+    const RectFrame f = node->hitFrame();
     const float reach = kRingGap + kRingWidth;
     return {f.x - reach, f.y - reach, f.width + 2 * reach, f.height + 2 * reach};
 }

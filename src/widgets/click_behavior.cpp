@@ -14,7 +14,7 @@ bool KeyHeld(int left, int right) {
 }
 
 Point2 Relative(const UINode& node, float x, float y) {
-    const RectFrame frame = PrimitiveFrame(node.primitive);
+    const RectFrame frame = node.hitFrame();
     return {x - frame.x, y - frame.y};
 }
 
@@ -39,11 +39,10 @@ void Press(UINode& node, ClickState& state, bool consumePress, ClickOutcome& out
 
 }  // namespace
 
-// PrimitiveContains refuses input under a blocking popup unless the node
+// containsPointer refuses input under a blocking popup unless the node
 // itself lives in the popup layer.
 bool PointerOver(const UINode& node) {
-    return node.primitive.enabled && !node.pointerCovered &&
-           PrimitiveContains(node.primitive, State.mouseX, State.mouseY);
+    return node.primitive.enabled && !node.pointerCovered && node.containsPointer(State.mouseX, State.mouseY);
 }
 
 bool TakeFocusedKey(UINode& node, int key) {
@@ -80,7 +79,7 @@ ClickOutcome UpdateClick(UINode& node, ClickState& state, const ClickOptions& op
         if (consumePress) State.rightMousePressed = false;
     }
     if (options.keyClicks && !outcome.clicked && TakeActivationKey(node)) {
-        const RectFrame frame = PrimitiveFrame(node.primitive);
+        const RectFrame frame = node.hitFrame();
         outcome.clicked = outcome.byKey = true;
         outcome.at = {frame.width / 2, frame.height / 2};
     }

@@ -32,6 +32,13 @@ RectFrame LabelNode::paintBounds() const {
             text.height};
 }
 
+RectFrame LabelNode::hitFrame() const {
+    const RectFrame position = PrimitiveFrame(primitive);
+    const RectFrame text = layoutBounds();
+    return {position.x + text.x, position.y + text.y, primitive.width > 0.0f ? primitive.width : text.width,
+            primitive.height > 0.0f ? primitive.height : text.height};
+}
+
 void LabelNode::draw() {
     if (text.empty()) return;
     const RectFrame position = PrimitiveFrame(primitive);

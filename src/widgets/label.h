@@ -41,6 +41,8 @@ public:
     void draw() override;
     void resetDefaults() override;
     bool takesPointer() const override { return HasClickHandlers(*this); }
+    // The laid-out box where a layout gave it a size, else the text's box.
+    RectFrame hitFrame() const override;
     bool focusable() const override { return static_cast<bool>(onClick); }
 
     // The colour the text is drawn in, before opacity.

@@ -65,6 +65,9 @@ RectFrame PrimitiveFrame(const UIPrimitive& primitive);  // position moved by th
 RectTransform MakeTransform(const UIPrimitive& primitive);
 RectStyle MakeStyle(const UIPrimitive& primitive);
 bool PrimitiveContains(const UIPrimitive& primitive, float px, float py);
+// Whether the point is inside `frame` and the primitive may take input there
+// (inside its clip, not under a blocking popup unless it is in the popup layer).
+bool FrameContains(const UIPrimitive& primitive, const RectFrame& frame, float px, float py);
 
 // ---- content signature (64-bit FNV-1a over name/value entries) ----
 namespace Signature {
@@ -114,6 +117,9 @@ public:
     virtual bool focusedCaretBounds(RectFrame& out) const { return false; }
 
     // ---- pointer and keyboard focus ----
+    // Where the node takes the pointer and the focus ring goes round it.
+    virtual RectFrame hitFrame() const { return PrimitiveFrame(primitive); }
+    bool containsPointer(float px, float py) const { return FrameContains(primitive, hitFrame(), px, py); }
     // Whether the pointer can hit the node: the context looks for the
     // topmost such node under the pointer, and the nodes beneath it are
     // covered (see click_behavior.h).

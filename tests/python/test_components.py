@@ -3,9 +3,10 @@
 import pytest
 
 # method -> (docstring, parameters before the common properties)
+CLICKS = ["on_click", "on_double_click", "on_right_click", "on_hover", "on_press"]
 METHODS = {
-    "panel": ("创建面板组件", ["id"]),
-    "label": ("创建文本标签组件", ["id", "text", "font_size", "color"]),
+    "panel": ("创建面板组件", ["id"] + CLICKS),
+    "label": ("创建文本标签组件", ["id", "text", "font_size", "color"] + CLICKS),
     "button": ("创建按钮组件", ["id", "text", "font_size", "style", "icon", "text_color", "on_click"]),
     "input": ("创建输入框组件", ["id", "text", "placeholder", "font_size", "multiline", "on_change", "on_enter"]),
     "progress": ("创建进度条组件", ["id", "value"]),
@@ -15,7 +16,7 @@ METHODS = {
     "segmented": ("创建分段控制器组件", ["id", "items", "selected", "font_size", "on_change"]),
 }
 COMMON = ["position", "size", "background", "rounding", "border", "shadow", "opacity", "visible", "enabled", "flex",
-          "margin", "anchor", "z_index", "layer", "blur"]
+          "margin", "anchor", "z_index", "layer", "blur", "tab_index", "focus"]
 
 NOT_A_FUNCTION = "is not an instance of 'function'"
 COLOUR_MESSAGE = "Color tuple 必须包含 3 或 4 个 float 值"
