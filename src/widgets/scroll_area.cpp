@@ -6,6 +6,7 @@
 #include "input/state.h"
 #include "renderer/renderer.h"
 #include "style/animation.h"
+#include "widgets/click_behavior.h"
 
 namespace KAVRYN {
 
@@ -104,6 +105,30 @@ void ScrollAreaNode::applyWheel() {
     }
 }
 
+// With the keyboard focus: a wheel step per arrow, nine tenths of the view
+// per page, either end for Home and End. A key that would not move the view
+// is left to the application.
+void ScrollAreaNode::applyKeys() {
+    const bool vertical = scroll.vertical();
+    const float current = Along(scroll.target, vertical);
+    const float page = 0.9f * Length(scroll.viewport, vertical);
+    const float end = vertical ? scroll.maxY() : scroll.maxX();
+    const int back = vertical ? Key::Up : Key::Left, forward = vertical ? Key::Down : Key::Right;
+    const struct {
+        int key;
+        float target;
+    } moves[] = {{back, current - kWheelStep}, {forward, current + kWheelStep}, {Key::PageUp, current - page},
+                 {Key::PageDown, current + page}, {Key::Home, 0.0f}, {Key::End, end}};
+    for (const auto& move : moves) {
+        const float target = std::clamp(move.target, 0.0f, end);
+        if (std::fabs(target - current) > kChangeEpsilon && State.keysPressed[move.key] &&
+            TakeFocusedKey(*this, move.key)) {
+            Along(scroll.target, vertical) = target;
+            return;
+        }
+    }
+}
+
 void ScrollAreaNode::handleScrollbar() {
     const bool vertical = scroll.vertical();
     const RectFrame track = trackRect();
@@ -168,6 +193,7 @@ void ScrollAreaNode::glide() {
 
 void ScrollAreaNode::update() {
     applyWheel();
+    applyKeys();
     handleScrollbar();
     revealFocusedCaret();
     if (scroll.laidOut) scroll.clampOffsets();

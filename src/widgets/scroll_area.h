@@ -1,8 +1,8 @@
 // ScrollAreaNode: a panel whose content (declared separately, see
 // UIContext::beginScrollContent) may be larger than it. The content is
 // clipped to the panel and moved by the scroll offset; the wheel, the
-// scrollbar and the caret of a focused input inside move it, gliding by the
-// approach rule and never past either end.
+// scrollbar, its keys while it has the focus and the caret of a focused
+// input inside move it, gliding by the approach rule and never past either end.
 //
 // The offset is the node's own state and survives builds; a declared offset
 // replaces where it is heading (with `animate` off the view jumps there in
@@ -63,6 +63,10 @@ public:
     void update() override;
     void draw() override;
     void resetDefaults() override;
+    // It takes the pointer (the wheel, the scrollbar) whatever its handlers,
+    // and the focus for its keys (arrows, Page Up/Down, Home, End).
+    bool takesPointer() const override { return true; }
+    bool focusable() const override { return true; }
 
     // The scrollbar's track and thumb, empty when the content fits.
     RectFrame trackRect() const;
@@ -77,6 +81,7 @@ private:
     void adoptDeclared();
     float thumbTravel() const;
     void applyWheel();
+    void applyKeys();
     void handleScrollbar();
     void revealFocusedCaret();
     void glide();

@@ -344,8 +344,8 @@ def test_an_unchanged_theme_requests_no_repaint(scenario):
     assert result.returncode == 0, result.describe()
     times = result["pass times"]
     # The first call changed the background and asked for 0.08 s of frames;
-    # then nothing composes until the window closes.
-    assert result["closed at"][0] - times[-1] >= 1.0, result.describe()
+    # then nothing composes until the pass that sees the closing Escape.
+    assert result["closed at"][0] - times[-2] >= 1.0, result.describe()
 
 
 def test_a_changing_theme_keeps_composition_passes_coming(scenario):

@@ -376,3 +376,27 @@ def test_a_declared_offset_without_animation_is_shown_in_the_next_frame():
             app.frame_of("r5")
         app.settle()
         assert app.frame_of("r5").y == 0
+
+
+def test_a_focused_scroll_area_scrolls_with_its_keys():
+    ROW = 20
+
+    def compose(ctx, frame):
+        def content():
+            for i in ctx.visible_range(ROW, 100):
+                ctx.panel(f"r{i}", size=(200, ROW))
+        ctx.scroll("area", content, position=(0, 0), size=(300, 200))
+
+    with kit(compose) as app:
+        press_keys(app, "tab", "end")
+        app.settle()
+        assert app.frame_of("r99").y == 200 - ROW
+        press_keys(app, "home")
+        app.settle()
+        assert app.frame_of("r0").y == 0
+        press_keys(app, "down")
+        app.settle()
+        assert app.frame_of("r5").y < 5 * ROW
+        press_keys(app, "home", "pagedown")
+        app.settle()
+        assert 0 <= app.frame_of("r9").y < 2 * ROW, "a page down keeps the last row of the view in sight"

@@ -150,9 +150,11 @@ def compose(ctx, frame, n):
     check("label: common before own", ctx.label, "order-label", font_size="big", position=(1,))
     check("label: own after common", ctx.label, "order-label-2", text=5, background=(1, 0))
     # positional arguments follow the signature: id, own parameters, then the common ones
-    check("label: positional", ctx.label, "pos-label", "text", 18, (1, 0, 0), (5, 5), (100, 20))
-    check("panel: positional", ctx.panel, "pos-panel", (5, 5), (100, 20), (1, 0, 0), 4)
-    check("panel: too many positional", ctx.panel, "pos-panel-2", *([None] * 16))
+    # (the five click handlers come before the common ones)
+    clicks = [None] * 5
+    check("label: positional", ctx.label, "pos-label", "text", 18, (1, 0, 0), *clicks, (5, 5), (100, 20))
+    check("panel: positional", ctx.panel, "pos-panel", *clicks, (5, 5), (100, 20), (1, 0, 0), 4)
+    check("panel: too many positional", ctx.panel, "pos-panel-2", *([None] * 23))
 
 
 run(compose)
