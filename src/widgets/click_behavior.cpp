@@ -93,15 +93,19 @@ void RunClickHandlers(UINode& node, ClickState& state, const PointHandler& onCli
         return;
     }
     const ClickOutcome outcome = UpdateClick(node, state, {true, static_cast<bool>(onRightClick), true});
-    if (outcome.hoverChanged && onHover) onHover(state.hovered);
-    if (outcome.heldChanged && onPress) onPress(state.held);
-    if (outcome.clicked && onClick) onClick(outcome.at.x, outcome.at.y);
-    if (outcome.doubleClicked && onDoubleClick) onDoubleClick(outcome.at.x, outcome.at.y);
-    if (outcome.rightClicked) onRightClick(outcome.at.x, outcome.at.y);
+    bool called = false;
+    const auto call = [&called](bool happened, const auto& handler, auto... arguments) {
+        if (!happened || !handler) return;
+        handler(arguments...);
+        called = true;
+    };
+    call(outcome.hoverChanged, onHover, state.hovered);
+    call(outcome.heldChanged, onPress, state.held);
+    call(outcome.clicked, onClick, outcome.at.x, outcome.at.y);
+    call(outcome.doubleClicked, onDoubleClick, outcome.at.x, outcome.at.y);
+    call(outcome.rightClicked, onRightClick, outcome.at.x, outcome.at.y);
     // What the handlers changed shows in this frame, not the next one.
-    if (outcome.hoverChanged || outcome.heldChanged || outcome.clicked || outcome.rightClicked) {
-        node.recomposeRequested = true;
-    }
+    if (called) node.recomposeRequested = true;
 }
 
 }  // namespace KAVRYN
