@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace KAVRYN {
 namespace {
@@ -31,14 +32,21 @@ constexpr NamedModifier kModifiers[] = {
     {"ctrl", Modifier::Ctrl, 341, 345},  {"control", Modifier::Ctrl, 341, 345}, {"shift", Modifier::Shift, 340, 344},
     {"alt", Modifier::Alt, 342, 346},    {"super", Modifier::Super, 343, 347},  {"meta", Modifier::Super, 343, 347}};
 
-bool IsAsciiAlnum(const std::string& name) {
-    return name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])) != 0;
+// The punctuation keys GLFW codes by their ASCII character (US layout).
+constexpr const char* kPunctuation = "',-./;=[\\]`";
+
+bool IsPunctuationKey(int key) { return key > 0 && key < 128 && std::strchr(kPunctuation, key) != nullptr; }
+
+bool IsSingleKeyCharacter(const std::string& name) {
+    if (name.size() != 1) return false;
+    const unsigned char c = static_cast<unsigned char>(name[0]);
+    return std::isalnum(c) != 0 || IsPunctuationKey(c);
 }
 
 }  // namespace
 
 bool KeyCodeForName(const std::string& name, int& key) {
-    if (IsAsciiAlnum(name)) {
+    if (IsSingleKeyCharacter(name)) {
         key = std::toupper(static_cast<unsigned char>(name[0]));  // GLFW uses the ASCII capital
         return true;
     }
@@ -59,7 +67,7 @@ bool KeyCodeForName(const std::string& name, int& key) {
 }
 
 std::string KeyName(int key) {
-    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) {
+    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || IsPunctuationKey(key)) {
         return std::string(1, static_cast<char>(std::tolower(key)));
     }
     if (key >= kF1 && key <= kF12) return "f" + std::to_string(key - kF1 + 1);

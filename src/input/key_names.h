@@ -12,7 +12,8 @@ namespace Modifier {
 constexpr unsigned Ctrl = 1u, Shift = 2u, Alt = 4u, Super = 8u;
 }  // namespace Modifier
 
-// The GLFW code of a key name (lower case): a-z, 0-9, space, enter (return),
+// The GLFW code of a key name (lower case): a-z, 0-9, the punctuation keys
+// ' , - . / ; = [ \ ] ` (by their character), space, enter (return),
 // escape (esc), tab, backspace, insert, delete, the arrows, home, end,
 // pageup, pagedown, f1-f12. False for anything else.
 bool KeyCodeForName(const std::string& name, int& key);
