@@ -3,6 +3,7 @@
 
 #include <cfloat>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -266,6 +267,36 @@ void CommonValues::convert(int index, py::handle value) {
         case Focus: focus_ = parse_bool(value, key); break;
     }
     given_ |= 1u << index;
+}
+
+const char* KeywordNote(const char* keyword, const char* typeText) {
+    struct Note {
+        const char* keyword;
+        const char* typeText;
+        const char* text;
+    };
+    static constexpr Note kNotes[] = {
+        {"on_click", "OffsetCallback",
+         "on_click((x, y)): the left button went down over the node, or Space/Enter while it has the keyboard "
+         "focus; (x, y) is the position from the node's top-left corner (its centre for a key)."},
+        {"on_double_click", "OffsetCallback",
+         "on_double_click((x, y)): a second left press within 0.4 s and 6 px of the first (after its on_click)."},
+        {"on_right_click", "OffsetCallback", "on_right_click((x, y)): the right button went down over the node."},
+        {"on_hover", "BoolCallback", "on_hover(bool): the pointer came over the node (True) or left it (False)."},
+        {"on_press", "BoolCallback",
+         "on_press(bool): the left button went down over the node (True) and came up again anywhere (False)."},
+        {"animate", "bool",
+         "animate: False shows a declared offset at once instead of gliding to it; on_scroll reports it."},
+        {"tab_index", "int",
+         "tab_index: the place in the Tab order; positive numbers come first, in ascending order, then the "
+         "nodes without one in declaration order; a negative number is never reached by Tab."},
+        {"focus", "bool",
+         "focus: True takes the keyboard focus when the declaration turns it on (a focusable node only)."},
+    };
+    for (const Note& note : kNotes) {
+        if (std::strcmp(note.keyword, keyword) == 0 && std::strcmp(note.typeText, typeText) == 0) return note.text;
+    }
+    return nullptr;
 }
 
 }  // namespace KAVRYN

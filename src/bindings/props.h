@@ -194,6 +194,10 @@ struct Convert<std::function<void(const std::string&)>> : ConvertCallback<PyStri
     static constexpr const char* TypeText = "StrCallback";
 };
 
+// An English note on a keyword of this docstring type for the component
+// docstrings, or nullptr when the keyword needs none beyond its name.
+const char* KeywordNote(const char* keyword, const char* typeText);
+
 // ---- the common properties ----
 // The keywords every component takes after its own, in this order, with
 // their docstring types: the fifteen of the primitive, then the keyboard
