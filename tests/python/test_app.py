@@ -534,3 +534,21 @@ record("inner composed", len(inner))
     assert nested == [{"raised": "RuntimeError", "message": NESTED_RUN}] * 2
     assert result["inner composed"] == 0
     assert result["passes"] >= 2  # the click was handled and the app composed again
+
+
+def test_on_close_refuses_escape_but_never_stop_app(scenario):
+    # The driver's Escape asks on_close, which refuses; stop_app from a timer ends the run anyway.
+    result = scenario("""
+        import _reziz as kav
+        from scenario import event, record, run
+
+        def refuse():
+            event("asked", True)
+            kav.call_later(0.3, lambda: kav.stop_app(3))
+            return False
+
+        run(lambda ctx, frame, n: None, passes=2, on_close=refuse)
+    """)
+    assert result.returncode == 0, result.describe()
+    assert result["asked"][0] is True
+    assert result["exit_code"] == 3
