@@ -92,8 +92,10 @@ void UIContext::update() {
         return node->primitive.visible && node->blocksUnderlyingInput();
     });
 
-    dispatchKeysBefore();
+    // Before the context takes its keys: a frame with only a Tab is still one
+    // in which the nodes see the focus move.
     const bool inputFrame = FrameHasActivity();
+    dispatchKeysBefore();
     const bool pointerOnly = !inputFrame && State.mouseMoved;
     routeWheel();
 

@@ -162,12 +162,20 @@ void ScrollAreaNode::handleScrollbar() {
     recomposeRequested = true;
 }
 
+// On keys, and when the focus moved to another node inside (Tab takes its
+// key before the nodes see it).
 void ScrollAreaNode::revealFocusedCaret() {
-    if (!KeyboardActivity()) return;
     RectFrame caret;
-    const auto focused = std::find_if(scroll.contentNodes.begin(), scroll.contentNodes.end(),
-                                      [&caret](const UINode* node) { return node->focusedCaretBounds(caret); });
-    if (focused == scroll.contentNodes.end()) return;
+    const auto focused = std::find_if(scroll.contentNodes.begin(), scroll.contentNodes.end(), [&caret](const UINode* node) {
+        if (node->focusedCaretBounds(caret)) return true;
+        if (!node->hasFocus) return false;
+        caret = node->hitFrame();  // a focused node without a caret is shown whole
+        return true;
+    });
+    const UINode* node = focused == scroll.contentNodes.end() ? nullptr : *focused;
+    const bool focusMoved = node != revealedFocus;
+    revealedFocus = node;  // only compared, never followed
+    if (node == nullptr || (!focusMoved && !KeyboardActivity())) return;
     const bool vertical = scroll.vertical();
     const float view = Length(scroll.viewport, vertical);
     // The caret in content coordinates, from where the content was laid out.

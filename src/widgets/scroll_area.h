@@ -1,8 +1,8 @@
 // ScrollAreaNode: a panel whose content (declared separately, see
 // UIContext::beginScrollContent) may be larger than it. The content is
 // clipped to the panel and moved by the scroll offset; the wheel, the
-// scrollbar, its keys while it has the focus and the caret of a focused
-// input inside move it, gliding by the approach rule and never past either end.
+// scrollbar, its keys while it has the focus, and the keyboard focus inside
+// (a focused node, or the caret of a focused input, kept in view) move it, gliding by the approach rule and never past either end.
 //
 // The offset is the node's own state and survives builds; a declared offset
 // replaces where it is heading (with `animate` off the view jumps there in
@@ -76,6 +76,7 @@ public:
     Point2 reportedTarget;  // the target onScroll last reported or the build declared
     bool draggingThumb = false;
     float thumbGrab = 0.0f;  // where along the thumb it was grabbed
+    const UINode* revealedFocus = nullptr;  // the focused node inside when last kept in view
 
 private:
     void adoptDeclared();

@@ -400,3 +400,20 @@ def test_a_focused_scroll_area_scrolls_with_its_keys():
         press_keys(app, "home", "pagedown")
         app.settle()
         assert 0 <= app.frame_of("r9").y < 2 * ROW, "a page down keeps the last row of the view in sight"
+
+
+def test_tab_to_a_node_out_of_a_scroll_areas_view_scrolls_it_into_view():
+    def compose(ctx, frame):
+        def content():
+            for i in range(30):
+                ctx.button(f"b{i}", text=f"{i}", size=(120, 30))
+        ctx.scroll("area", content, position=(0, 0), size=(300, 200), gap=10)
+
+    with kit(compose) as app:
+        press_keys(app, *["tab"] * 21)  # the area itself, then b0 .. b19
+        app.settle()
+        frame = app.frame_of("b19")
+        assert 0 <= frame.y and frame.y + frame.height <= 200
+        press_keys(app, "shift+tab")
+        app.settle()
+        assert 0 <= app.frame_of("b18").y
