@@ -155,6 +155,10 @@ void UIContext::dispatchKeysAfter(bool framePressed) {
 void UIContext::runShortcutsAndKeyHandler() {
     const unsigned modifiers = HeldModifiers();
     const UINode* focused = focusedNode();
+    // A held Escape repeats: only the press asks to close, so a refusing
+    // on_close is not asked thirty times a second.
+    const bool escapeRepeats = escapeHeld;
+    escapeHeld = State.keys[Key::Escape];
     bool ranCode = false;
     for (int key = 0; key < kKeyCount; ++key) {
         if (!State.keysPressed[key] || ModifierBitOfKey(key) != 0) continue;
@@ -170,7 +174,7 @@ void UIContext::runShortcutsAndKeyHandler() {
             handled = keyHandler(key, modifiers, types ? State.textInput : std::string());
             ranCode = true;
         }
-        if (key == Key::Escape && !handled) escapeClose = true;
+        if (key == Key::Escape && !handled && !escapeRepeats) escapeClose = true;
     }
     // What the application changed shows in this frame.
     if (ranCode) recomposePending = true;

@@ -214,6 +214,7 @@ private:
     std::string requestedFocusId;
     bool focusRing = false;
     bool escapeClose = false;
+    bool escapeHeld = false;  // Escape was down in the last update: a repeat asks nothing again
     RectFrame lastRingFrame;
 
     // ---- scroll areas ----

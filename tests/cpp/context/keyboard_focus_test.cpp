@@ -85,6 +85,18 @@ TEST_F(KeyboardFocus, AnUnusedEscapeAsksToCloseOnce) {
     pass({"a"}, Key::Escape);
     EXPECT_TRUE(context.takeEscapeClose());
     EXPECT_FALSE(context.takeEscapeClose());
+    // Held down, it repeats: the repeats ask nothing; a new press asks again.
+    State.keys[Key::Escape] = true;
+    context.update();
+    EXPECT_TRUE(context.takeEscapeClose());
+    context.update();
+    EXPECT_FALSE(context.takeEscapeClose()) << "a repeat";
+    State.keys[Key::Escape] = false;
+    State.keysPressed[Key::Escape] = false;
+    context.update();
+    State.keysPressed[Key::Escape] = true;
+    context.update();
+    EXPECT_TRUE(context.takeEscapeClose()) << "pressed again after the release";
     context.setKeyHandler([](int key, unsigned, const std::string&) { return key == Key::Escape; });
     context.update();  // the same Escape, now handled by the application
     EXPECT_FALSE(context.takeEscapeClose());
