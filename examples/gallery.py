@@ -1,5 +1,7 @@
 """The KAV-RYN widget gallery: every widget, in rows and columns, on cards, with a
-dark/light theme switch in the header; scroll areas and pictures included.
+dark/light theme switch in the header; scroll areas, pictures and a selectable list
+included. Tab and Shift+Tab move the keyboard focus, Space and Enter press, the arrows
+move sliders, segmented controls and the list's selection, Ctrl+S is a shortcut.
 
     python examples/gallery.py                       # interactive; Escape closes it
     python examples/gallery.py --screenshot out.png  # save a picture and close
@@ -42,7 +44,9 @@ class Gallery:
         self.name = ""
         self.greeting = "Type a name and press Enter"
         self.notes = "Multi-line input:\nlines wrap as you type."
-        self.status = "Ready. Escape closes the window."
+        self.status = "Ready. Tab moves the focus; Escape closes the window."
+        self.selected_row = 0
+        self.list_jump = False  # the next list offset is shown at once
         self.settings_offset = (0.0, 0.0)
         self.list_offset = (0.0, 0.0)
         self.enabled_rows = {1, 4, 7}
@@ -104,6 +108,24 @@ class Gallery:
     def set_notes(self, text):
         self.notes = text
 
+    def select_row(self, index):
+        self.selected_row = min(max(index, 0), LIST_ROWS - 1)
+        self.note(f"Row {self.selected_row + 1:,} selected")
+
+    def key(self, key, modifiers, text):
+        """Up and Down move the list's selection when no widget used them."""
+        steps = {"up": -1, "down": 1, "pageup": -10, "pagedown": 10}
+        if key not in steps or modifiers:
+            return False
+        self.select_row(self.selected_row + steps[key])
+        # Keeps the selected row in view: the list jumps rather than glides.
+        top, view = self.list_offset[1], self.card_h - 72 - 12
+        row_top = self.selected_row * LIST_ROW
+        if row_top < top or row_top + LIST_ROW > top + view:
+            self.list_offset = (0.0, max(0.0, row_top - view / 2))
+            self.list_jump = True
+        return True
+
     # ---- composition ----
     def compose(self, ctx: UIContext, frame: RectFrame) -> None:
         p = PALETTES["light" if self.light else "dark"]
@@ -127,7 +149,8 @@ class Gallery:
         card_h = (area_h - gap * (rows - 1)) / rows
         cards = [("Buttons", self.buttons), ("Slider and progress", self.values), ("Checkboxes and switches", self.toggles_card),
                  ("Segmented control", self.segments), ("Text input", self.inputs), ("Typography", self.typography),
-                 ("Scroll area", self.scrolling), ("10,000 rows", self.long_list), ("Images", self.images)]
+                 ("Scroll area", self.scrolling), ("Selectable list of 10,000", self.long_list),
+                 ("Images", self.images)]
         for i, (title, body) in enumerate(cards):
             x = margin + (i % cols) * (card_w + gap)
             y = top + (i // cols) * (card_h + gap)
@@ -135,6 +158,8 @@ class Gallery:
 
         ctx.label("status", text=self.status, font_size=15, color=p["muted"],
                   position=(margin + 4, frame.height - margin - footer + 6))
+        ctx.shortcut("ctrl+s", lambda: self.note("Saved (Ctrl+S)"))
+        ctx.on_key(self.key)
 
     def card(self, ctx, key, title, body, x, y, w, h):
         self.card_h = h
@@ -236,16 +261,21 @@ class Gallery:
                    on_scroll=self.scrolled("settings_offset"))
 
     def long_list(self, ctx, key, inner):
+        """Rows are panels that take clicks, each with its caption laid over it."""
         p = self.p
 
         def rows():
-            for i in ctx.visible_range(28, 10_000):
-                ctx.label(f"ll_row{i}", text=f"Row {i + 1:,} of 10,000", font_size=15,
-                          color=p["primary"] if i % 10 == 0 else None, size=(inner - 30, 28),
-                          margin=(10, 0, 0, 0))
-        ctx.scroll("ll_area", rows, size=(inner, self.card_h - 72), padding=(0, 6), rounding=10,
-                   background=p["background"],
-                   offset=self.list_offset, on_scroll=self.scrolled("list_offset"))
+            for i in ctx.visible_range(LIST_ROW, LIST_ROWS):
+                selected = i == self.selected_row
+                ctx.panel(f"ll_row{i}", size=(inner - 12, LIST_ROW), rounding=6,
+                          background=p["primary"] if selected else (0, 0, 0, 0),
+                          on_click=lambda position, i=i: self.select_row(i))
+                ctx.label(f"ll_text{i}", text=f"Row {i + 1:,} of {LIST_ROWS:,}", font_size=15,
+                          color=(1, 1, 1) if selected else None, position=(10, 8 - LIST_ROW), size=(0, 0))
+        jump, self.list_jump = self.list_jump, False
+        ctx.scroll("ll_area", rows, size=(inner, self.card_h - 72), padding=(6, 6), rounding=10,
+                   background=p["background"], offset=self.list_offset, animate=not jump,
+                   on_scroll=self.scrolled("list_offset"))
 
     def images(self, ctx, key, inner):
         p = self.p
@@ -271,6 +301,8 @@ def gradient_picture(width, height):
 
 
 PERIODS = ["Day", "Week", "Month", "Year"]
+LIST_ROWS = 10_000
+LIST_ROW = 28
 
 
 def main():

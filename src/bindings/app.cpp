@@ -51,6 +51,14 @@ std::string Utf8Title(const py::handle& value) {
     return std::string(utf8, static_cast<std::size_t>(size));
 }
 
+// None or a callable; anything else is refused when set.
+py::object CloseHandler(const py::object& value) {
+    if (!value.is_none() && !PyCallable_Check(value.ptr())) {
+        throw py::type_error("on_close: expected a callable or None, got " + std::string(Py_TYPE(value.ptr())->tp_name));
+    }
+    return value;
+}
+
 int PyRunApp(const PyAppConfig& config, py::function compose) {
     // The host would refuse too, but only with -1: the caller, running inside
     // the first application, deserves an exception it can see.
@@ -113,11 +121,18 @@ void ApplyTheme(Theme& theme, const Color& fallback, const py::object& backgroun
 void bind_app(py::module_& m) {
     py::class_<PyAppConfig>(m, "AppConfig", "应用配置")
         .def(py::init([](const py::object& title, int width, int height, std::string pageId, int fps,
-                         bool darkTitleBar) {
-                 return PyAppConfig{Utf8Title(title), width, height, std::move(pageId), fps, darkTitleBar};
+                         bool darkTitleBar, bool escapeCloses, const py::object& onClose) {
+                 return PyAppConfig{Utf8Title(title), width, height, std::move(pageId), fps, darkTitleBar,
+                                    escapeCloses, CloseHandler(onClose)};
              }),
              py::arg("title") = "KAV-RYN App", py::arg("width") = 960, py::arg("height") = 640,
-             py::arg("page_id") = "app", py::arg("fps") = 0, py::arg("dark_title_bar") = true)
+             py::arg("page_id") = "app", py::arg("fps") = 0, py::arg("dark_title_bar") = true,
+             py::arg("escape_closes") = true, py::arg("on_close") = py::none(),
+             "Settings of an application window. escape_closes: whether an Escape that nothing else used "
+             "(no focused input, no shortcut, no on_key handler that returned True) asks to close the window. "
+             "on_close: called with no arguments when the user asks to close the window (its close button, "
+             "or Escape); returning False keeps the window open, anything else lets it close, and an "
+             "exception is printed and keeps it open. stop_app() is never refused.")
         .def_property(
             "title", [](const PyAppConfig& c) { return c.title; },
             [](PyAppConfig& c, const py::object& title) { c.title = Utf8Title(title); })
@@ -126,6 +141,10 @@ void bind_app(py::module_& m) {
         .def_readwrite("page_id", &PyAppConfig::page_id)
         .def_readwrite("fps", &PyAppConfig::fps)
         .def_readwrite("dark_title_bar", &PyAppConfig::dark_title_bar)
+        .def_readwrite("escape_closes", &PyAppConfig::escape_closes)
+        .def_property(
+            "on_close", [](const PyAppConfig& c) { return c.on_close; },
+            [](PyAppConfig& c, const py::object& onClose) { c.on_close = CloseHandler(onClose); })
         .def("__repr__", [](const PyAppConfig& c) {
             return "AppConfig(title='" + c.title + "', " + std::to_string(c.width) + "x" + std::to_string(c.height) +
                    ", fps=" + std::to_string(c.fps) + ")";

@@ -16,6 +16,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include "input/key_names.h"
+
 namespace KAVRYN {
 
 // Hands an exception of application code to the running loop when it must
@@ -115,6 +117,41 @@ struct PyOffsetCallback : PyCallbackBase {
     using PyCallbackBase::PyCallbackBase;
     void operator()(float x, float y) const {
         GuardedCall([&] { callable(pybind11::make_tuple(static_cast<double>(x), static_cast<double>(y))); });
+    }
+};
+
+// f(key, modifiers, text) -> handled: the key's name, the names of the
+// modifiers held ("ctrl", "shift", "alt", "super", in that order) and the
+// text it typed. A true result says the application handled the key; an
+// exception is reported and counts as not handled.
+struct PyKeyCallback : PyCallbackBase {
+    using PyCallbackBase::PyCallbackBase;
+    bool operator()(int key, unsigned modifiers, const std::string& text) const {
+        bool handled = false;
+        GuardedCall([&] {
+            pybind11::list names;
+            for (unsigned bit : {Modifier::Ctrl, Modifier::Shift, Modifier::Alt, Modifier::Super}) {
+                if (modifiers & bit) names.append(ModifierName(bit));
+            }
+            pybind11::object decoded = pybind11::reinterpret_steal<pybind11::object>(
+                PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace"));
+            if (!decoded) throw pybind11::error_already_set();
+            const pybind11::object result = callable(KeyName(key), pybind11::tuple(names), decoded);
+            handled = pybind11::bool_(result);
+        });
+        return handled;
+    }
+};
+
+// f() -> allowed: asked before the window closes. Only False refuses; an
+// exception is reported and refuses too, so that a failing check cannot
+// lose what it was meant to protect.
+struct PyCloseCallback : PyCallbackBase {
+    using PyCallbackBase::PyCallbackBase;
+    bool operator()() const {
+        bool allowed = false;
+        GuardedCall([&] { allowed = callable().ptr() != Py_False; });
+        return allowed;
     }
 };
 

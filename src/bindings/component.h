@@ -4,7 +4,7 @@
 //   1. the context is checked: live (see context_handle.h) and accepting
 //      declarations (during a composition pass, on its thread, not inside
 //      another declaration);
-//   2. every argument is converted: id, the fifteen common properties in
+//   2. every argument is converted: id, the common properties in
 //      their order, the widget's required arguments after the id (its
 //      Extension), then its own properties in signature order; the first
 //      invalid value raises and nothing in the context has been touched;
@@ -81,16 +81,23 @@ public:
             signature.required(Extension::kKeywords[i], Extension::kTypeTexts[i]);
         }
         keywords_.setRequired(1 + kRequired);
+        std::string notes;
+        const auto note = [&notes](const char* keyword, const char* typeText) {
+            if (const char* text = KeywordNote(keyword, typeText)) notes += std::string(text) + "\n";
+        };
         ForEachIndexed(kFields, [&](auto, const auto& field) {
             using Value = typename std::decay_t<decltype(field)>::Value;
             keywords_.add(field.keyword);
             signature.optional(field.keyword, KAVRYN::Convert<Value>::TypeText);
+            note(field.keyword, KAVRYN::Convert<Value>::TypeText);
         });
         for (int i = 0; i < kCommonCount; ++i) {
             keywords_.add(kCommonKeywords[i]);
             signature.optional(kCommonKeywords[i], kCommonTypeTexts[i]);
+            note(kCommonKeywords[i], kCommonTypeTexts[i]);
         }
-        AddFastMethod(cls, name, &Call, signature.withDoc(doc), method_, doc_);
+        // The keyword notes, then the component's own line.
+        AddFastMethod(cls, name, &Call, signature.withDoc((notes + "\n" + doc).c_str()), method_, doc_);
     }
 
 private:

@@ -6,10 +6,12 @@
 
 #include "bindings/bindings.h"
 #include "bindings/callbacks.h"
+#include "bindings/component.h"
 #include "bindings/context_handle.h"
 #include "bindings/fast_call.h"
 #include "bindings/props.h"
 #include "context/ui_context.h"
+#include "host/key_chord.h"
 
 namespace py = pybind11;
 
@@ -121,6 +123,55 @@ private:
     static inline PyMethodDef method_{};
 };
 
+// The context accepting declarations now, or the pending error raised.
+UIContext& Declaring(const py::object& self) {
+    UIContext* context = DeclaringContext(self.ptr());
+    if (context == nullptr) throw py::error_already_set();
+    return *context;
+}
+
+void DeclareShortcut(const py::object& self, const std::string& keys, const py::object& callback) {
+    UIContext& context = Declaring(self);
+    KeyChord chord;
+    std::string error;
+    if (!ParseKeyChord(keys, chord, error)) throw py::value_error("shortcut: " + error);
+    parse_callable(callback.ptr(), "callback");
+    context.addShortcut(chord.key, chord.modifierBits, PyVoidCallback(py::reinterpret_borrow<py::function>(callback)));
+}
+
+void DeclareKeyHandler(const py::object& self, const py::object& callback) {
+    UIContext& context = Declaring(self);
+    parse_callable(callback.ptr(), "callback");
+    context.setKeyHandler(PyKeyCallback(py::reinterpret_borrow<py::function>(callback)));
+}
+
+void RequestFocus(const py::object& self, const py::object& id) {
+    UIContext& context = Declaring(self);
+    context.requestFocus(context.fullId(ParseId(id.ptr())));
+}
+
+void bind_keyboard(py::class_<ContextHandle>& cls) {
+    cls.def("shortcut", &DeclareShortcut,
+            "Declares a keyboard shortcut for this pass: callback() runs once each time the key combination "
+            "is pressed, while the shortcut is declared. keys: a combination such as 'ctrl+s', 'f5', "
+            "'delete' or 'ctrl+shift+z' (modifiers ctrl, shift, alt, super; spelled as testing.App.press "
+            "takes them); it fires only with exactly these modifiers held, and not while a focused input "
+            "uses the same keys for editing. callback: called with no arguments. ValueError for an unknown "
+            "key name.",
+            py::arg("keys"), py::arg("callback"));
+    cls.def("on_key", &DeclareKeyHandler,
+            "Declares the handler of the keys nothing else used in this pass (no focused widget, input or "
+            "shortcut took them). callback(key, modifiers, text): key is the key's name as shortcuts spell "
+            "it ('a', 'f5', 'escape', 'pageup'), modifiers a tuple of the modifiers held ('ctrl', 'shift', "
+            "'alt', 'super' in that order), text the text the key typed ('' for keys that type nothing). "
+            "Returning True says the key was handled: an Escape handled here does not close the window.",
+            py::arg("callback"));
+    cls.def("focus", &RequestFocus,
+            "Moves the keyboard focus to the node with this id in the next update (with the focus ring), "
+            "if it is declared, visible, enabled and focusable then; an input so focused takes typing at once.",
+            py::arg("id"));
+}
+
 }  // namespace
 
 py::class_<ContextHandle> bind_context(py::module_& m) {
@@ -129,6 +180,7 @@ py::class_<ContextHandle> bind_context(py::module_& m) {
     py::class_<ContextHandle> cls(m, "UIContext", "UI 上下文, 管理所有组件和布局");
     LayoutMethod<FlexDirection::Row>::Register(cls, "row", "创建水平行布局");
     LayoutMethod<FlexDirection::Column>::Register(cls, "column", "创建垂直列布局");
+    bind_keyboard(cls);
     return cls;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cfloat>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -237,12 +238,14 @@ ShadowValue parse_shadow(py::handle value, const char* key) {
 
 // ---- the common properties ----
 
-const char* const kCommonKeywords[kCommonCount] = {"position", "size",    "background", "rounding", "border",
-                                                   "shadow",   "opacity", "visible",    "enabled",  "flex",
-                                                   "margin",   "anchor",  "z_index",    "layer",    "blur"};
+const char* const kCommonKeywords[kCommonCount] = {"position", "size",    "background", "rounding",  "border",
+                                                   "shadow",   "opacity", "visible",    "enabled",   "flex",
+                                                   "margin",   "anchor",  "z_index",    "layer",     "blur",
+                                                   "tab_index", "focus"};
 const char* const kCommonTypeTexts[kCommonCount] = {"Pair",  "Pair",  "ColorLike", "float", "Border",
                                                     "Shadow", "float", "bool",     "bool",  "float",
-                                                    "Sides", "Anchor", "int",      "RenderLayer", "float"};
+                                                    "Sides", "Anchor", "int",      "RenderLayer", "float",
+                                                    "int",   "bool"};
 
 void CommonValues::convert(int index, py::handle value) {
     const char* key = kCommonKeywords[index];
@@ -262,6 +265,8 @@ void CommonValues::convert(int index, py::handle value) {
         case ZIndex: zIndex_ = parse_int(value, key); break;
         case Layer: layer_ = parse_enum<RenderLayer>(value, key, "a RenderLayer"); break;
         case Blur: blur_ = parse_float(value, key); break;
+        case TabIndex: tabIndex_ = parse_int(value, key); break;
+        case Focus: focus_ = parse_bool(value, key); break;
     }
     given_ |= 1u << index;
 }
@@ -304,6 +309,54 @@ TextAlign Convert<TextAlign>::From(py::handle value, const char* key) {
 TextVAlign Convert<TextVAlign>::From(py::handle value, const char* key) {
     static constexpr const char* kNames[] = {"top", "center", "bottom"};
     return static_cast<TextVAlign>(ParseChoice(value, key, kNames) + 1);
+}
+
+const char* KeywordNote(const char* keyword, const char* typeText) {
+    struct Note {
+        const char* keyword;
+        const char* typeText;
+        const char* text;
+    };
+    static constexpr Note kNotes[] = {
+        {"on_click", "OffsetCallback",
+         "on_click((x, y)): the left button went down over the node, or Space/Enter while it has the keyboard "
+         "focus; (x, y) is the position from the node's top-left corner (its centre for a key)."},
+        {"on_double_click", "OffsetCallback",
+         "on_double_click((x, y)): a second left press within 0.4 s and 6 px of the first (after its on_click)."},
+        {"on_right_click", "OffsetCallback", "on_right_click((x, y)): the right button went down over the node."},
+        {"on_hover", "BoolCallback", "on_hover(bool): the pointer came over the node (True) or left it (False)."},
+        {"on_press", "BoolCallback",
+         "on_press(bool): the left button went down over the node (True) and came up again anywhere (False)."},
+        {"animate", "bool",
+         "animate: False shows a declared offset at once instead of gliding to it; on_scroll reports it."},
+        {"tab_index", "int",
+         "tab_index: the place in the Tab order; positive numbers come first, in ascending order, then the "
+         "nodes without one in declaration order; a negative number is never reached by Tab."},
+        {"focus", "bool",
+         "focus: True takes the keyboard focus when the declaration turns it on (a focusable node only)."},
+        {"font", "str", "font: a family name given to register_font, or \"monospace\"; the default fonts when not given."},
+        {"weight", "FontWeight",
+         "weight: \"regular\" or \"bold\"; bold takes the family's bold file, or thickens the regular outlines "
+         "where the family has none."},
+        {"align", "TextAlign",
+         "align: \"left\", \"center\" or \"right\": where each line sits across the label's width. With align, "
+         "valign, wrap or max_lines the label is a text block: position is its top-left corner, size its box (a "
+         "side left 0 fits the text) and \"\\n\" starts a new line."},
+        {"valign", "TextVAlign", "valign: \"top\", \"center\" or \"bottom\": where the lines sit in the label's height."},
+        {"wrap", "bool",
+         "wrap: True breaks lines at spaces and between CJK characters so that none is wider than the label (the "
+         "width comes from size=)."},
+        {"max_lines", "int",
+         "max_lines: at most this many lines; the last one kept ends in an ellipsis when text was cut off or does "
+         "not fit the width."},
+        {"selectable", "bool",
+         "selectable: True lets the user select the text by dragging or double-clicking a word; Ctrl+A then "
+         "selects all and Ctrl+C copies the selection."},
+    };
+    for (const Note& note : kNotes) {
+        if (std::strcmp(note.keyword, keyword) == 0 && std::strcmp(note.typeText, typeText) == 0) return note.text;
+    }
+    return nullptr;
 }
 
 }  // namespace KAVRYN

@@ -222,10 +222,15 @@ struct Convert<std::function<void(const std::string&)>> : ConvertCallback<PyStri
     static constexpr const char* TypeText = "StrCallback";
 };
 
+// An English note on a keyword of this docstring type for the component
+// docstrings, or nullptr when the keyword needs none beyond its name.
+const char* KeywordNote(const char* keyword, const char* typeText);
+
 // ---- the common properties ----
-// The fifteen keywords every component takes after its own, in this order,
-// with their docstring types.
-constexpr int kCommonCount = 15;
+// The keywords every component takes after its own, in this order, with
+// their docstring types: the fifteen of the primitive, then the keyboard
+// focus (tab_index, focus).
+constexpr int kCommonCount = 17;
 extern const char* const kCommonKeywords[kCommonCount];
 extern const char* const kCommonTypeTexts[kCommonCount];
 
@@ -241,7 +246,7 @@ public:
 
 private:
     enum Index { Position, Size, Background, Rounding, Border, Shadow, Opacity, Visible, Enabled, Flex, Margin,
-                 AnchorAt, ZIndex, Layer, Blur };
+                 AnchorAt, ZIndex, Layer, Blur, TabIndex, Focus };
     bool has(Index index) const { return (given_ >> index) & 1u; }
 
     std::uint32_t given_ = 0;
@@ -253,7 +258,8 @@ private:
     bool visible_ = true, enabled_ = true;
     Sides margin_;
     Anchor anchor_ = Anchor::TopLeft;
-    int zIndex_ = 0;
+    int zIndex_ = 0, tabIndex_ = 0;
+    bool focus_ = false;
     RenderLayer layer_ = RenderLayer::Content;
 };
 
@@ -280,6 +286,8 @@ void CommonValues::applyTo(Builder& builder) const {
     if (has(ZIndex)) builder.zIndex(zIndex_);
     if (has(Layer)) builder.layer(layer_);
     if (has(Blur)) builder.blur(blur_);
+    if (has(TabIndex)) builder.tabIndex(tabIndex_);
+    if (has(Focus)) builder.focus(focus_);
 }
 
 }  // namespace KAVRYN

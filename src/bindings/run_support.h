@@ -24,6 +24,8 @@ struct PyAppConfig {
     std::string page_id = "app";
     int fps = 0;
     bool dark_title_bar = true;
+    bool escape_closes = true;
+    pybind11::object on_close = pybind11::none();  // None or a callable
 
     DslAppConfig toHost() const {
         DslAppConfig dsl;
@@ -33,6 +35,8 @@ struct PyAppConfig {
         dsl.pageId = page_id;
         dsl.fps = fps;
         dsl.darkTitleBar = dark_title_bar;
+        dsl.close.escapeCloses = escape_closes;
+        if (!on_close.is_none()) dsl.close.onClose = PyCloseCallback(pybind11::reinterpret_borrow<pybind11::function>(on_close));
         return dsl;
     }
 };

@@ -230,6 +230,11 @@ public:
         SteppedApp& stepped = app();
         return stepped.end() == RunEnd::None ? py::none() : py::object(py::int_(stepped.exitCode()));
     }
+    bool requestClose() {
+        const bool closed = app().requestClose();
+        raisePendingError();
+        return closed;
+    }
     std::string clipboard() { return app().clipboard(); }
     void setClipboard(const std::string& text) { app().clipboard() = text; }
 
@@ -362,10 +367,13 @@ void bind_testing(py::module_& m) {
         .def_property_readonly("backend", &TestApp::backend,
                                "'egl' (offscreen, no display needed) or 'window' (hidden window).")
         .def_property_readonly("close_requested", &TestApp::closeRequested,
-                               "Escape was pressed: a real window would have closed.")
+                               "The user asked to close (Escape or request_close) and on_close did not refuse: "
+                               "a real window would have closed (later steps do nothing).")
+        .def("request_close", &TestApp::requestClose,
+             "What the window's close button does: asks AppConfig.on_close; returns close_requested.")
         .def_property_readonly("exit_code", &TestApp::exitCode,
-                               "None while the application runs; after stop_app(code), that code (later steps "
-                               "do nothing).")
+                               "None while the application runs; after stop_app(code), that code, and 0 after a "
+                               "close (later steps do nothing).")
         .def_property("clipboard", &TestApp::clipboard, &TestApp::setClipboard,
                       "The application's clipboard (its own, not the desktop's).");
 

@@ -79,9 +79,9 @@ UINode* UIContext::findPointerHit() const {
     for (auto it = drawOrder.rbegin(); it != drawOrder.rend(); ++it) {
         UINode* node = *it;
         const UIPrimitive& p = node->primitive;
-        if (!p.visible || !p.enabled) continue;
+        if (!p.visible || !p.enabled || !node->takesPointer()) continue;
         if (State.inputBlocked && p.layer != RenderLayer::Popup) continue;
-        if (PrimitiveContains(p, State.mouseX, State.mouseY)) return node;
+        if (node->containsPointer(State.mouseX, State.mouseY)) return node;
     }
     return nullptr;
 }
@@ -93,7 +93,10 @@ void UIContext::update() {
         return node->primitive.visible && node->blocksUnderlyingInput();
     });
 
+    // Before the context takes its keys: a frame with only a Tab is still one
+    // in which the nodes see the focus move.
     const bool inputFrame = FrameHasActivity();
+    dispatchKeysBefore();
     const bool pointerOnly = !inputFrame && State.mouseMoved;
     routeWheel();
 
@@ -123,6 +126,7 @@ void UIContext::update() {
             node.dirty = false;
         } else if (selected) {
             if (framePressed && !State.mousePressed) node.pressTakenAbove();
+            node.pointerCovered = hit != nullptr && hit != &node;
             node.update();
             if (node.dirty) {
                 if (paintsNothing(node)) {
@@ -140,6 +144,7 @@ void UIContext::update() {
         }
     }
     marks.invalidate();
+    dispatchKeysAfter(framePressed);
 }
 
 // ---- rendering ----
@@ -192,6 +197,9 @@ bool UIContext::findDamage(RectFrame& damage) {
             damage = Union(damage, Union(now.bounds, before.bounds));
         }
     }
+    const RectFrame ring = focusRingFrame();
+    if (!SameRect(ring, lastRingFrame)) damage = Union(damage, Union(ring, lastRingFrame));
+    lastRingFrame = ring;
     lastFrame.swap(thisFrame);
     lastBackground = CurrentTheme->background;
     // A node grown to infinity has no region to repaint but the whole window.
@@ -240,6 +248,7 @@ void UIContext::draw(const RectFrame* area) {
         node->dirty = false;
     }
     drawRun();
+    drawFocusRing();
     Renderer::ClearClip();
 }
 

@@ -56,6 +56,9 @@ void UIContext::begin(const std::string& page) {
     layoutClip = ClipShape{};
     structureChanged = false;
     recomposePending = false;
+    // Shortcuts and the key handler hold only while declared.
+    shortcuts.clear();
+    keyHandler = nullptr;
     destroyRetiredNodes();
     composing = true;
     composingThread = std::this_thread::get_id();

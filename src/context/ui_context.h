@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -117,6 +118,27 @@ public:
     void ensureDrawOrder();
     std::uint64_t computeDrawOrderSignature() const;
 
+    // ---- keyboard: focus, shortcuts, keys (keyboard_focus.cpp) ----
+    // The key and modifiers (input/key_names.h) the application reacts to,
+    // reported with the text the key typed; true when it handled the key.
+    using KeyHandler = std::function<bool(int key, unsigned modifiers, const std::string& text)>;
+    // Declared during a pass and active until the next one: `callback` runs
+    // once per press of `key` with exactly `modifiers` held, unless the
+    // focused node uses that key itself.
+    void addShortcut(int key, unsigned modifiers, std::function<void()> callback);
+    // Declared during a pass: the handler of the keys nothing else used.
+    void setKeyHandler(KeyHandler handler);
+    // Moves the keyboard focus to the node with this full id in the next
+    // update (with the focus ring), if it is declared and focusable then.
+    void requestFocus(const std::string& fullId);
+    // The full id of the node holding the keyboard focus, "" when none.
+    const std::string& focusedId() const { return focusId; }
+    // Whether the focus ring is shown: the focus came from the keyboard or
+    // from code, and no press has happened since.
+    bool focusRingShown() const { return focusRing && !focusId.empty(); }
+    // True once after a pass whose Escape nothing used: the user asks to close.
+    bool takeEscapeClose();
+
     // ---- read access (tests, diagnostics) ----
     std::string fullId(const std::string& localId) const;
     // The same, written into `out` (keeps its storage); returns `out`.
@@ -164,6 +186,36 @@ private:
     bool findDamage(RectFrame& damage);
     // Topmost enabled visible node under the pointer that may take input.
     UINode* findPointerHit() const;
+
+    // ---- keyboard ----
+    // Before the nodes' updates: checks the focused node, applies declared
+    // and requested focus, moves it on Tab and drops an input's on Escape.
+    void dispatchKeysBefore();
+    // After them: focus from presses, then shortcuts and the key handler
+    // for the keys still unused, then Escape.
+    void dispatchKeysAfter(bool framePressed);
+    UINode* focusedNode() const;
+    void giveFocus(UINode* node, bool ring);
+    void dropFocus();
+    void moveFocus(bool backwards);
+    std::vector<UINode*> tabOrder() const;
+    void runShortcutsAndKeyHandler();
+    // The ring around the focused node, or an empty frame when none shows.
+    RectFrame focusRingFrame() const;
+    void drawFocusRing();
+    struct Shortcut {
+        int key = 0;
+        unsigned modifiers = 0;
+        std::function<void()> callback;
+    };
+    std::vector<Shortcut> shortcuts;
+    KeyHandler keyHandler;
+    std::string focusId;
+    std::string requestedFocusId;
+    bool focusRing = false;
+    bool escapeClose = false;
+    bool escapeHeld = false;  // Escape was down in the last update: a repeat asks nothing again
+    RectFrame lastRingFrame;
 
     // ---- scroll areas ----
     struct ScrollRecord {

@@ -97,6 +97,7 @@ public:
     void present() override { glfwSwapBuffers(window_); }
     int backBufferAge() const override { return BackBufferAge(window_); }
     bool closeRequested() const override { return glfwWindowShouldClose(window_); }
+    void refuseClose() override { glfwSetWindowShouldClose(window_, GLFW_FALSE); }
 
 private:
     GLFWwindow* window_;
@@ -265,6 +266,7 @@ RunOutcome RunApp(const DslAppConfig& config, const ComposeFunction& compose, Lo
     const std::string pageId = config.pageId.empty() ? "app" : config.pageId;
     WindowOutput output(app.window);
     FrameLoop loop(output, *context, pageId, compose, app.framePeriod, scheduler, environment);
+    loop.setCloseRules(config.close);
     RunEnd end = RunEnd::None;
     try {
         end = loop.run(waiter);

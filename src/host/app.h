@@ -18,6 +18,17 @@ namespace KAVRYN {
 class LoopEnvironment;
 class UIContext;
 
+// What the user's request to close the window (its close button, Escape)
+// leads to. A stop requested by the application is never refused.
+struct CloseRules {
+    bool escapeCloses = true;  // an Escape nothing else used asks to close
+    // Asked before the window closes; false keeps it open.
+    std::function<bool()> onClose;
+
+    // Whether the close goes ahead (asks onClose).
+    bool confirmed() const { return !onClose || onClose(); }
+};
+
 struct DslAppConfig {
     std::string title = "KAV-RYN App";
     // Clamped to 1 .. the primary monitor's size (16384 without a monitor).
@@ -26,6 +37,7 @@ struct DslAppConfig {
     std::string pageId = "app";
     int fps = 0;  // >= 1: at most fps frames per second, vsync off; otherwise the monitor's rate, vsync on
     bool darkTitleBar = true;
+    CloseRules close;
 };
 
 using ComposeFunction = std::function<void(UIContext&, const RectFrame&)>;

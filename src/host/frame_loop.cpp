@@ -65,6 +65,7 @@ void FrameLoop::composePass() {
     if (State.time >= State.nextPassTime) State.nextPassTime = kNoPassRequested;
     RunCompositionPass(context_, pageId_, compose_);
     State.clearFrameInput();
+    if (context_.takeEscapeClose() && closeRules_.escapeCloses) closeAsked_ = true;
 }
 
 bool FrameLoop::runFrame(double dt) {
@@ -110,7 +111,13 @@ RunEnd FrameLoop::endReason() {
     if (DisplayLost()) return RunEnd::DisplayLost;
     if (environment_.interrupted()) return RunEnd::Interrupted;
     if (scheduler_.stopRequested()) return RunEnd::Stopped;
-    if (output_.closeRequested()) return RunEnd::Closed;
+    // The window's close button or an Escape nothing used: the application
+    // may refuse.
+    if (closeAsked_ || output_.closeRequested()) {
+        closeAsked_ = false;
+        if (closeRules_.confirmed()) return RunEnd::Closed;
+        output_.refuseClose();
+    }
     return RunEnd::None;
 }
 

@@ -35,8 +35,10 @@ public:
     // How many frames old the back buffer is before drawing (0: unknown), so
     // the renderer knows what it must repaint.
     virtual int backBufferAge() const = 0;
-    // The window was asked to close (window manager, Escape).
+    // The window's close button was pressed (and the close not yet refused).
     virtual bool closeRequested() const = 0;
+    // The application refused the close: the window stays.
+    virtual void refuseClose() = 0;
 };
 
 // Advances the frame clock (State.time) by `dt` seconds and sets the frame's
@@ -78,6 +80,10 @@ public:
     // Iterates, sleeping on `waiter` between frames, until endReason() is
     // not None, and returns it.
     RunEnd run(EventWaiter& waiter);
+    // The next pass composes whether or not anything else asks.
+    void requestComposition() { compositionRequested_ = true; }
+    // What a request to close the window leads to (default: it closes).
+    void setCloseRules(CloseRules rules) { closeRules_ = std::move(rules); }
 
 private:
     FrameOutput& output_;
@@ -89,6 +95,8 @@ private:
     LoopEnvironment& environment_;
     bool compositionRequested_ = false;
     bool drewLastStep_ = false;
+    CloseRules closeRules_;
+    bool closeAsked_ = false;  // an Escape nothing used, seen by a pass
 
     void composePass();
     void sleep(EventWaiter& waiter, double lastFrame, double nextFrameAt);

@@ -92,16 +92,15 @@ void RecordScroll(double xOffset, double yOffset) {
 }
 
 void KeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods) {
-    if (RecordKey(key, action)) glfwSetWindowShouldClose(window, GLFW_TRUE);
+    RecordKey(key, action);
 }
 
 // Compared as unsigned so that GLFW_KEY_UNKNOWN (-1) falls out with the
 // codes beyond the table.
-bool RecordKey(int key, int action) {
-    if (static_cast<unsigned int>(key) >= static_cast<unsigned int>(kKeyCount)) return false;
-    if (action != GLFW_PRESS && action != GLFW_REPEAT && action != GLFW_RELEASE) return false;
+void RecordKey(int key, int action) {
+    if (static_cast<unsigned int>(key) >= static_cast<unsigned int>(kKeyCount)) return;
+    if (action != GLFW_PRESS && action != GLFW_REPEAT && action != GLFW_RELEASE) return;
     PendingInput().push(InputEvent::Key(key, static_cast<KeyAction>(action)));
-    return key == Key::Escape && action == GLFW_PRESS;
 }
 
 // Control shortcuts are read from keysPressed by the text box; the character

@@ -31,9 +31,9 @@ void RecordPointer(LogicalPoint position);
 // A left or right button went down (press) or up; other buttons are ignored.
 void RecordMouseButton(int button, bool press);
 void RecordScroll(double xOffset, double yOffset);
-// A GLFW key action (GLFW_PRESS, GLFW_REPEAT, GLFW_RELEASE). Returns true for
-// a press of Escape, which closes the window.
-bool RecordKey(int key, int action);
+// A GLFW key action (GLFW_PRESS, GLFW_REPEAT, GLFW_RELEASE). Escape is a key
+// like any other: the composition decides whether it closes the window.
+void RecordKey(int key, int action);
 // A typed character (never called while Control is held); a code point
 // beyond Unicode types nothing.
 void RecordCharacter(unsigned int codepoint);

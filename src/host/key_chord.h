@@ -9,15 +9,15 @@ namespace KAVRYN {
 
 struct KeyChord {
     std::vector<int> modifiers;  // the left-hand modifier keys, in the order written
+    unsigned modifierBits = 0;   // the same as Modifier bits (input/key_names.h)
     int key = 0;
     // The character the key types when no Control, Alt or Super is held
     // (Shift makes letters capitals), or 0 for keys that type nothing.
     unsigned int character = 0;
 };
 
-// Names are case-insensitive and joined by '+': modifiers ctrl, shift, alt,
-// super; keys a-z, 0-9, space, enter, escape, tab, backspace, insert, delete,
-// left, right, up, down, home, end, pageup, pagedown, f1-f12. On failure
+// Names are case-insensitive and joined by '+': modifiers and keys as
+// input/key_names.h spells them. On failure
 // returns false with a message naming the offending part.
 bool ParseKeyChord(const std::string& text, KeyChord& chord, std::string& error);
 

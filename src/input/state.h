@@ -57,10 +57,11 @@ extern FrameState State;
 
 // GLFW key codes the framework reads.
 namespace Key {
-constexpr int A = 65, C = 67, V = 86, X = 88, Y = 89, Z = 90;
-constexpr int Escape = 256, Enter = 257, Backspace = 259, Delete = 261;
-constexpr int Right = 262, Left = 263, Down = 264, Up = 265, Home = 268, End = 269;
-constexpr int KeypadEnter = 335, LeftShift = 340, LeftControl = 341, RightShift = 344, RightControl = 345;
+constexpr int Space = 32, A = 65, C = 67, V = 86, X = 88, Y = 89, Z = 90;
+constexpr int Escape = 256, Enter = 257, Tab = 258, Backspace = 259, Delete = 261;
+constexpr int Right = 262, Left = 263, Down = 264, Up = 265, PageUp = 266, PageDown = 267, Home = 268, End = 269;
+constexpr int KeypadEnter = 335, LeftShift = 340, LeftControl = 341, LeftAlt = 342, LeftSuper = 343;
+constexpr int RightShift = 344, RightControl = 345, RightAlt = 346, RightSuper = 347;
 }  // namespace Key
 
 }  // namespace KAVRYN

@@ -41,7 +41,10 @@ class SteppedApp::Output final : public FrameOutput {
 public:
     void present() override {}
     int backBufferAge() const override { return 1; }  // never swapped: it keeps every frame
-    bool closeRequested() const override { return false; }
+    bool closeRequested() const override { return asked; }
+    void refuseClose() override { asked = false; }
+
+    bool asked = false;  // requestClose: the stand-in for the window's close button
 };
 
 SteppedApp::SteppedApp() : clipboard_(std::make_unique<MemoryClipboard>()) {}
@@ -85,7 +88,6 @@ bool SteppedApp::open(const DslAppConfig& config, const ComposeFunction& compose
         return false;
     }
     open_ = true;
-    closeRequested_ = false;
     end_ = RunEnd::None;
     InstallPlatformServices(clipboard_.get());
     ForgetHeldInput();
@@ -101,6 +103,7 @@ bool SteppedApp::open(const DslAppConfig& config, const ComposeFunction& compose
     output_ = std::make_unique<Output>();
     loop_ = std::make_unique<FrameLoop>(*output_, *context_, config.pageId.empty() ? "app" : config.pageId, compose,
                                         0.0, scheduler, environment);
+    loop_->setCloseRules(config.close);
     Renderer::RequestRepaint(0.0f);
     return true;
 }
@@ -139,11 +142,7 @@ void SteppedApp::applySize(int fbWidth, int fbHeight, int windowWidth, int windo
 
 bool SteppedApp::step(float seconds) {
     if (end_ != RunEnd::None) return false;
-    lastStep_ = loop_->step(seconds);
-    // An exception waiting in the environment is the caller's to raise; the
-    // application goes on after it.
-    if (lastStep_ != RunEnd::Interrupted) end_ = lastStep_;
-    if (end_ != RunEnd::None) loop_->finish(end_);
+    latch(loop_->step(seconds));
     return loop_->drewLastStep();
 }
 
@@ -156,6 +155,22 @@ int SteppedApp::exitCode() const {
         default:
             return -1;
     }
+}
+
+bool SteppedApp::requestClose() {
+    if (end_ != RunEnd::None) return closeRequested();
+    output_->asked = true;
+    latch(loop_->endReason());
+    return closeRequested();
+}
+
+void SteppedApp::latch(RunEnd end) {
+    lastStep_ = end;
+    // An exception waiting in the environment is the caller's to raise; the
+    // application goes on after it.
+    if (end == RunEnd::Interrupted || end == RunEnd::None) return;
+    end_ = end;
+    loop_->finish(end_);
 }
 
 bool SteppedApp::wantsFrames() { return CompositionWanted(); }
@@ -173,7 +188,7 @@ void SteppedApp::move(float x, float y) { RecordPointer(LogicalCursorPosition(me
 
 void SteppedApp::pressKeys(const KeyChord& chord) {
     for (int modifier : chord.modifiers) RecordKey(modifier, static_cast<int>(KeyAction::Press));
-    if (RecordKey(chord.key, static_cast<int>(KeyAction::Press))) closeRequested_ = true;
+    RecordKey(chord.key, static_cast<int>(KeyAction::Press));
     if (chord.character != 0) RecordCharacter(chord.character);
 }
 

@@ -80,18 +80,23 @@ public:
 
     Pixels readPixels() const;
     UIContext& context() { return *context_; }
-    // Escape was pressed: a real window would close now.
-    bool closeRequested() const { return closeRequested_; }
+    // The user asked to close (Escape, or requestClose) and the close rules
+    // let it go ahead: a real window would close now.
+    bool closeRequested() const { return end_ == RunEnd::Closed; }
+    // What the window's close button does: asks the close rules; returns
+    // closeRequested().
+    bool requestClose();
     std::string& clipboard();
 
 private:
     bool openContext(const DslAppConfig& config, std::string& error);
     void applySize(int fbWidth, int fbHeight, int windowWidth, int windowHeight);
+    // Keeps how the loop ended: a stop or a close ends the app for good.
+    void latch(RunEnd end);
 
     class Output;
 
     bool open_ = false;
-    bool closeRequested_ = false;
     RunEnd end_ = RunEnd::None;       // latched: a stopped app stays stopped
     RunEnd lastStep_ = RunEnd::None;
     std::unique_ptr<OffscreenContext> offscreen_;

@@ -44,17 +44,13 @@ float ButtonNode::PressScale(float pressProgress) { return std::max(0.9f, 1.0f -
 // Only a press that starts over the button clicks: the click is tied to the
 // frame of mousePressed, so dragging onto a held button does nothing.
 void ButtonNode::update() {
-    const bool hovered = primitive.enabled && PrimitiveContains(primitive, State.mouseX, State.mouseY);
+    const ClickOutcome outcome = UpdateClick(*this, click, ClickOptions{});
     const float hoverFraction = DurationFraction(State.deltaTime, kHoverSeconds);  // Lerp clamps it to 1
     const float pressFraction = kPressRate * State.deltaTime;
-    if (!hovered) {
-        if (ApproachValue(hoverProgress, 0.0f, hoverFraction)) markDirty();
-        if (ApproachValue(pressProgress, 0.0f, pressFraction)) markDirty();
-        return;
-    }
-    if (ApproachValue(hoverProgress, 1.0f, hoverFraction)) markDirty();
-    if (ApproachValue(pressProgress, State.mouseDown ? 1.0f : 0.0f, pressFraction)) markDirty();
-    if (State.mousePressed && onClick) {
+    const bool hovered = click.hovered;
+    if (ApproachValue(hoverProgress, hovered ? 1.0f : 0.0f, hoverFraction)) markDirty();
+    if (ApproachValue(pressProgress, hovered && State.mouseDown ? 1.0f : 0.0f, pressFraction)) markDirty();
+    if (outcome.clicked && onClick) {
         onClick();
         markDirty();
     }

@@ -1,12 +1,14 @@
 // ButtonNode: a clickable rounded rectangle with a centred caption and an
-// optional icon glyph left of it. It clicks on the frame the left button goes
-// down over it (not on release) and does not capture the pointer.
+// optional icon glyph left of it. It clicks as click_behavior.h describes,
+// leaving the press to the nodes beneath as well; Space and Enter click it
+// while it has the keyboard focus.
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "widgets/button_style.h"
+#include "widgets/click_behavior.h"
 #include "widgets/node.h"
 #include "widgets/properties.h"
 #include "widgets/text_style.h"
@@ -42,12 +44,14 @@ public:
     void update() override;
     void draw() override;
     void resetDefaults() override;
+    bool focusable() const override { return true; }
 
     // Scale of the drawn box for a press progress: it shrinks by up to 3.5 %.
     static float PressScale(float pressProgress);
 
     float hoverProgress = 0.0f;
     float pressProgress = 0.0f;
+    ClickState click;
 
 private:
     void drawBackground(float x, float y, float width, float height, float radius) const;

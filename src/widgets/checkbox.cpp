@@ -74,10 +74,10 @@ void CheckboxNode::resetDefaults() {
     ResetProperties<CheckboxProperties>(*this);
 }
 
-void CheckboxNode::update() { UpdateToggle(*this, checked, onChange, checkProgress, hoverProgress, kCheckRate); }
+void CheckboxNode::update() { UpdateToggle(*this, click, checked, onChange, checkProgress, hoverProgress, kCheckRate); }
 
 bool CheckboxNode::wantsContinuousUpdate() const {
-    return ToggleWantsContinuousUpdate(primitive, checked, checkProgress, hoverProgress);
+    return ToggleWantsContinuousUpdate(*this, checked, checkProgress, hoverProgress);
 }
 
 // The box is the largest square centred vertically at the frame's left.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "widgets/click_behavior.h"
 #include "widgets/node.h"
 #include "widgets/properties.h"
 
@@ -56,9 +57,11 @@ public:
     void update() override;
     void draw() override;
     void resetDefaults() override;
+    bool focusable() const override { return true; }
 
     float checkProgress = 0.0f;
     float hoverProgress = 0.0f;
+    ClickState click;
 
 private:
     RectFrame boxRect(const RectFrame& frame) const;

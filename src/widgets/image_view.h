@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "widgets/click_behavior.h"
 #include "widgets/node.h"
 #include "widgets/properties.h"
 
@@ -22,10 +23,11 @@ enum class ImageFit : std::int32_t { Contain = 0, Cover = 1, Fill = 2, None = 3 
 
 // ImageViewNode's own properties after its source: (member, Python keyword,
 // type, default). The version counts changes the application made to its
-// pixels in place.
+// pixels in place; the click handlers are those of click_behavior.h.
 #define KAVRYN_IMAGE_VIEW_PROPERTIES(P)               \
     P(fit, "fit", ImageFit, ImageFit::Contain)         \
-    P(version, "version", int, 0)
+    P(version, "version", int, 0)                      \
+    KAVRYN_CLICK_PROPERTIES(P)
 KAVRYN_DECLARE_PROPERTIES(ImageViewProperties, KAVRYN_IMAGE_VIEW_PROPERTIES);
 
 // Where a picture of imageWidth x imageHeight goes for `box`: inside it
@@ -62,9 +64,11 @@ public:
 
     const char* typeName() const override { return TypeName; }
     bool usesCachedSurface() const override;
-    void update() override {}
+    void update() override { UpdateClickHandlers(*this, click, *this); }
     void draw() override;
     void resetDefaults() override;
+    bool takesPointer() const override { return HasClickHandlers(*this); }
+    bool focusable() const override { return static_cast<bool>(onClick); }
 
     // Cache key of this node's caller pixels.
     std::string pixelsKey() const { return "pixels:" + id; }
@@ -79,6 +83,7 @@ public:
     std::uint64_t pixelsVersion = 0;
     std::uint64_t sourceVersion = 0;  // of the file, as the picture cache stamps it
     int imageWidth = 0, imageHeight = 0;  // natural size, 0 until known
+    ClickState click;
 
 private:
     void adoptNaturalSize(int width, int height);

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "input/platform_services.h"
+#include "input/key_names.h"
 #include "input/state.h"
 #include "renderer/renderer.h"
 #include "style/animation.h"
@@ -320,6 +321,33 @@ void InputBoxNode::loseFocus() {
     repaint();
 }
 
+bool InputBoxNode::ownsKey(int key, unsigned modifiers) const {
+    if (!focused) return false;
+    if (modifiers & Modifier::Ctrl) {
+        return std::find(std::begin(kShortcutKeys), std::end(kShortcutKeys), key) != std::end(kShortcutKeys) ||
+               key == Key::Enter || key == Key::KeypadEnter || (key >= Key::Right && key <= Key::End) ||
+               key == Key::Backspace || key == Key::Delete;
+    }
+    if (modifiers & (Modifier::Alt | Modifier::Super)) return false;
+    const bool typing = key >= Key::Space && key < Key::Escape;
+    const bool editing = key == Key::Enter || key == Key::KeypadEnter || key == Key::Backspace || key == Key::Delete ||
+                         (key >= Key::Right && key <= Key::End);
+    return typing || editing;
+}
+
+void InputBoxNode::setFocus(bool focus) {
+    UINode::setFocus(focus);
+    if (!focus) {
+        loseFocus();
+        return;
+    }
+    if (focused) return;
+    focused = true;
+    shortcutTextGuard = 0;
+    restartBlink();
+    repaint();
+}
+
 // The press went to a widget above this box (a checkbox, a switch): it is a
 // press outside the box all the same.
 void InputBoxNode::pressTakenAbove() { loseFocus(); }
@@ -340,6 +368,7 @@ void InputBoxNode::handlePointer(bool hovered) {
     // frame on.
     bool startedNow = false;
     if (State.mousePressed) {
+        if (hovered) focusRequested = true;
         if (hovered != focused) {
             focused = hovered;
             // The guard belongs to the shortcut's focus: frames come only

@@ -58,6 +58,13 @@ public:
     void resetDefaults() override;
     void pressTakenAbove() override;
     bool focusedCaretBounds(RectFrame& out) const override;
+    bool focusable() const override { return true; }
+    // Its editing keys: typing, the caret and deletion keys, Enter and the
+    // Control letters of the clipboard and the history.
+    bool ownsKey(int key, unsigned modifiers) const override;
+    // The focused box has a border of its own.
+    bool showsFocusRing() const override { return false; }
+    void setFocus(bool focus) override;
 
     // ---- editing operations ----
     // Replaces the selection (or inserts at the caret), wraps the caret's line

@@ -148,7 +148,7 @@ RectFrame LabelNode::paintBounds() const {
 
 // ---- selection ----
 
-RectFrame LabelNode::hitFrame() const {
+RectFrame LabelNode::selectionFrame() const {
     RectFrame frame = paintBounds();
     const RectFrame position = PrimitiveFrame(primitive);
     const RectFrame box = layoutBounds();
@@ -191,6 +191,11 @@ void LabelNode::clearSelection() {
 void LabelNode::pressTakenAbove() { clearSelection(); }
 
 void LabelNode::update() {
+    UpdateClickHandlers(*this, click, *this);
+    updateSelection();
+}
+
+void LabelNode::updateSelection() {
     if (!selectable) {
         if (holdsSelection_ || selectionAnchor_ != selectionHead_) clearSelection();
         return;
@@ -201,7 +206,7 @@ void LabelNode::update() {
         selectionAnchor_ = selectionHead_ = 0;
         dragging_ = false;
     }
-    const bool hovered = primitive.enabled && FrameContains(hitFrame(), State.mouseX, State.mouseY);
+    const bool hovered = primitive.enabled && FrameContains(selectionFrame(), State.mouseX, State.mouseY);
     handlePointer(hovered);
     handleShortcuts();
 }
@@ -260,6 +265,13 @@ void LabelNode::drawSelection(float originX, float originY) const {
         FillRect(left, originY + line.baseline - kBaselineFactor * fontSize, widthOf(from, to), lineHeight(), color,
                  0.0f);
     }
+}
+
+RectFrame LabelNode::hitFrame() const {
+    const RectFrame position = PrimitiveFrame(primitive);
+    const RectFrame text = layoutBounds();
+    return {position.x + text.x, position.y + text.y, primitive.width > 0.0f ? primitive.width : text.width,
+            primitive.height > 0.0f ? primitive.height : text.height};
 }
 
 void LabelNode::draw() {

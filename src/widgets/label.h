@@ -7,6 +7,9 @@
 // undeclared side fits the text), "\n" starts a new line, and the lines are
 // placed inside the box by the alignments.
 //
+// With click handlers a label takes the pointer and the keyboard focus over
+// its frame (the laid-out box, or the text's box).
+//
 // A selectable label takes the pointer: a press places the selection, a drag
 // extends it, a double click selects a word; while it holds the selection
 // (until a press elsewhere) Ctrl+A selects all and Ctrl+C copies.
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "widgets/click_behavior.h"
 #include "widgets/node.h"
 #include "widgets/properties.h"
 #include "widgets/shortcut_keys.h"
@@ -34,7 +38,8 @@ namespace KAVRYN {
     P(valign, "valign", TextVAlign, TextVAlign::Unset) \
     P(wrap, "wrap", bool, false) \
     P(maxLines, "max_lines", int, 0) \
-    P(selectable, "selectable", bool, false)
+    P(selectable, "selectable", bool, false) \
+    KAVRYN_CLICK_PROPERTIES(P)
 KAVRYN_DECLARE_PROPERTIES(LabelProperties, KAVRYN_LABEL_PROPERTIES);
 
 class LabelNode : public UINode, public LabelProperties {
@@ -62,11 +67,17 @@ public:
     void draw() override;
     void resetDefaults() override;
     void pressTakenAbove() override;
+    bool takesPointer() const override { return selectable || HasClickHandlers(*this); }
+    // The laid-out box where a layout gave it a size, else the text's box.
+    RectFrame hitFrame() const override;
+    bool focusable() const override { return static_cast<bool>(onClick); }
 
     // The colour the text is drawn in, before opacity.
     Color textColor() const { return color.valueOr(CurrentTheme->text); }
     TextFont textFont() const { return MakeTextFont(font, weight); }
     bool isTextBlock() const;
+
+    ClickState click;
 
     // One line as drawn: bytes of `text`, whether the ellipsis follows, and
     // its pen start and baseline relative to the label's position.
@@ -105,7 +116,9 @@ private:
     bool layoutCurrent() const;
     float lineHeight() const;
     float widthOf(int begin, int end) const;
-    RectFrame hitFrame() const;
+    // Where a press selects: the text as drawn and the declared box.
+    RectFrame selectionFrame() const;
+    void updateSelection();
     void setSelection(int anchor, int head);
     void clearSelection();
     void handlePointer(bool hovered);

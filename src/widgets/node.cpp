@@ -84,11 +84,12 @@ RectStyle MakeStyle(const UIPrimitive& p) {
     return style;
 }
 
-bool PrimitiveContains(const UIPrimitive& p, float px, float py) {
+bool PrimitiveContains(const UIPrimitive& p, float px, float py) { return FrameContains(p, PrimitiveFrame(p), px, py); }
+
+bool FrameContains(const UIPrimitive& p, const RectFrame& frame, float px, float py) {
     if (State.inputBlocked && p.layer != RenderLayer::Popup) return false;
     if (!ClipContains(p.clip, px, py)) return false;
-    const RectFrame frame = PrimitiveFrame(p);
-    return px >= frame.x && px <= frame.x + p.width && py >= frame.y && py <= frame.y + p.height;
+    return px >= frame.x && px <= frame.x + frame.width && py >= frame.y && py <= frame.y + frame.height;
 }
 
 // ---- content signature ----

@@ -47,6 +47,11 @@ struct UIPrimitive {
     // The viewport of the scroll areas around the node, set by the layout:
     // nothing of the node is drawn or hit outside it.
     ClipShape clip;
+    // Keyboard focus: the place in the Tab order (> 0 comes first, in
+    // ascending order; < 0 is never reached by Tab) and whether the node is
+    // to take the focus when its declaration turns this on.
+    int tabIndex = 0;
+    bool focus = false;
 };
 
 // Change-detection tolerance for every float comparison.
@@ -60,6 +65,9 @@ RectFrame PrimitiveFrame(const UIPrimitive& primitive);  // position moved by th
 RectTransform MakeTransform(const UIPrimitive& primitive);
 RectStyle MakeStyle(const UIPrimitive& primitive);
 bool PrimitiveContains(const UIPrimitive& primitive, float px, float py);
+// Whether the point is inside `frame` and the primitive may take input there
+// (inside its clip, not under a blocking popup unless it is in the popup layer).
+bool FrameContains(const UIPrimitive& primitive, const RectFrame& frame, float px, float py);
 
 // ---- content signature (64-bit FNV-1a over name/value entries) ----
 namespace Signature {
@@ -108,6 +116,24 @@ public:
     // scroll area around it can keep it in view.
     virtual bool focusedCaretBounds(RectFrame& out) const { return false; }
 
+    // ---- pointer and keyboard focus ----
+    // Where the node takes the pointer and the focus ring goes round it.
+    virtual RectFrame hitFrame() const { return PrimitiveFrame(primitive); }
+    bool containsPointer(float px, float py) const { return FrameContains(primitive, hitFrame(), px, py); }
+    // Whether the pointer can hit the node: the context looks for the
+    // topmost such node under the pointer, and the nodes beneath it are
+    // covered (see click_behavior.h).
+    virtual bool takesPointer() const { return true; }
+    // Whether Tab may move the keyboard focus here (while it is enabled).
+    virtual bool focusable() const { return false; }
+    // Whether the node, holding the focus, uses this key with these
+    // modifiers (input/key_names.h) itself, so that no shortcut takes it.
+    virtual bool ownsKey(int key, unsigned modifiers) const { return false; }
+    // Whether the context draws its focus ring around the focused node.
+    virtual bool showsFocusRing() const { return true; }
+    // The context gives or takes the keyboard focus.
+    virtual void setFocus(bool focused) { hasFocus = focused; }
+
     // Marks the node dirty when its primitive, content signature or commit
     // state changed since the last commit, then records the new state.
     void commitPrimitive();
@@ -136,9 +162,14 @@ public:
     bool hasCommitted = false;
     bool dirty = false;
     bool recomposeRequested = false;
+    bool hasFocus = false;        // the keyboard focus, given by the context
+    bool pointerCovered = false;  // this frame the pointer hits a node above
+    bool focusRequested = false;  // set in update(): a press gave the node the focus
+    bool focusDeclared = false;   // primitive.focus of the last update
 };
 
-// The fifteen common property setters shared by every widget builder.
+// The common property setters shared by every widget builder: the fifteen
+// of the primitive and the two of the keyboard focus.
 // `Derived` is the concrete builder, so chained calls keep its own setters.
 template <class Node, class Derived>
 class NodeBuilderBase {
@@ -201,6 +232,8 @@ public:
     }
     Derived& layer(RenderLayer value) { node_->primitive.layer = value; return self(); }
     Derived& blur(float value) { node_->primitive.blur = value; return self(); }
+    Derived& tabIndex(int value) { node_->primitive.tabIndex = value; return self(); }
+    Derived& focus(bool value) { node_->primitive.focus = value; return self(); }
 
     void build() { finalizeBuild(*context_, *node_, info_); }
 

@@ -14,6 +14,7 @@ RectFrame PanelNode::paintBounds() const { return UINode::paintBounds(); }
 void PanelNode::resetDefaults() {
     primitive = UIPrimitive{};
     primitive.background = CurrentTheme->surface;
+    ResetProperties<PanelProperties>(*this);
 }
 
 // With a border, the outer rectangle is the border and the fill, gradient,

@@ -1,14 +1,21 @@
 // PanelNode: a rounded rectangle drawn from its primitive alone (fill or
-// gradient, border, shadow, backdrop blur, transform). It takes no input.
+// gradient, border, shadow, backdrop blur, transform). It takes the pointer
+// and the keyboard focus only when it has click handlers.
 #pragma once
 
 #include <string>
 
+#include "widgets/click_behavior.h"
 #include "widgets/node.h"
+#include "widgets/properties.h"
 
 namespace KAVRYN {
 
-class PanelNode : public UINode {
+// PanelNode's own properties: its click handlers.
+#define KAVRYN_PANEL_PROPERTIES(P) KAVRYN_CLICK_PROPERTIES(P)
+KAVRYN_DECLARE_PROPERTIES(PanelProperties, KAVRYN_PANEL_PROPERTIES);
+
+class PanelNode : public UINode, public PanelProperties {
 public:
     static constexpr const char* TypeName = "PanelNode";
 
@@ -17,18 +24,22 @@ public:
     RectFrame paintBounds() const override;
     bool wantsContinuousUpdate() const override { return false; }
     const char* typeName() const override { return TypeName; }
-    void update() override {}
+    void update() override { UpdateClickHandlers(*this, click, *this); }
     void draw() override;
     void resetDefaults() override;
+    bool takesPointer() const override { return HasClickHandlers(*this); }
+    bool focusable() const override { return static_cast<bool>(onClick); }
+
+    ClickState click;
 };
 
-// A panel declares nothing beyond the common properties; the builder is a
-// template so that other panel-like nodes can reuse it.
+// The panel's builder is a template so that other panel-like nodes can reuse it.
 template <class Node>
 class PanelBuilderBase : public NodeBuilderBase<Node, PanelBuilderBase<Node>> {
 public:
     using Base = NodeBuilderBase<Node, PanelBuilderBase<Node>>;
     using Base::Base;
+    KAVRYN_PROPERTY_SETTERS(KAVRYN_PANEL_PROPERTIES)
 };
 
 using PanelBuilder = PanelBuilderBase<PanelNode>;

@@ -29,6 +29,7 @@ public:
     bool wantsContinuousUpdate() const override;
     const char* typeName() const override { return TypeName; }
     void update() override;
+    bool takesPointer() const override { return false; }
     void draw() override;
     void resetDefaults() override;
 

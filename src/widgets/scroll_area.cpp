@@ -6,6 +6,7 @@
 #include "input/state.h"
 #include "renderer/renderer.h"
 #include "style/animation.h"
+#include "widgets/click_behavior.h"
 
 namespace KAVRYN {
 
@@ -51,6 +52,11 @@ void ScrollAreaNode::adoptDeclared() {
     scroll.paddingBottom = std::max(padding.bottom, 0.0f);
     if (offset.set) {
         scroll.target = {std::max(offset.value.x, 0.0f), std::max(offset.value.y, 0.0f)};
+        if (!animate) {
+            scroll.offset = scroll.target;  // the content is laid out from it right after
+            if (scroll.laidOut) scroll.clampOffsets();
+            return;  // reported by the next update, like any other change
+        }
         reportedTarget = scroll.target;
     }
 }
@@ -99,6 +105,30 @@ void ScrollAreaNode::applyWheel() {
     }
 }
 
+// With the keyboard focus: a wheel step per arrow, nine tenths of the view
+// per page, either end for Home and End. A key that would not move the view
+// is left to the application.
+void ScrollAreaNode::applyKeys() {
+    const bool vertical = scroll.vertical();
+    const float current = Along(scroll.target, vertical);
+    const float page = 0.9f * Length(scroll.viewport, vertical);
+    const float end = vertical ? scroll.maxY() : scroll.maxX();
+    const int back = vertical ? Key::Up : Key::Left, forward = vertical ? Key::Down : Key::Right;
+    const struct {
+        int key;
+        float target;
+    } moves[] = {{back, current - kWheelStep}, {forward, current + kWheelStep}, {Key::PageUp, current - page},
+                 {Key::PageDown, current + page}, {Key::Home, 0.0f}, {Key::End, end}};
+    for (const auto& move : moves) {
+        const float target = std::clamp(move.target, 0.0f, end);
+        if (std::fabs(target - current) > kChangeEpsilon && State.keysPressed[move.key] &&
+            TakeFocusedKey(*this, move.key)) {
+            Along(scroll.target, vertical) = target;
+            return;
+        }
+    }
+}
+
 void ScrollAreaNode::handleScrollbar() {
     const bool vertical = scroll.vertical();
     const RectFrame track = trackRect();
@@ -132,12 +162,20 @@ void ScrollAreaNode::handleScrollbar() {
     recomposeRequested = true;
 }
 
+// On keys, and when the focus moved to another node inside (Tab takes its
+// key before the nodes see it).
 void ScrollAreaNode::revealFocusedCaret() {
-    if (!KeyboardActivity()) return;
     RectFrame caret;
-    const auto focused = std::find_if(scroll.contentNodes.begin(), scroll.contentNodes.end(),
-                                      [&caret](const UINode* node) { return node->focusedCaretBounds(caret); });
-    if (focused == scroll.contentNodes.end()) return;
+    const auto focused = std::find_if(scroll.contentNodes.begin(), scroll.contentNodes.end(), [&caret](const UINode* node) {
+        if (node->focusedCaretBounds(caret)) return true;
+        if (!node->hasFocus) return false;
+        caret = node->hitFrame();  // a focused node without a caret is shown whole
+        return true;
+    });
+    const UINode* node = focused == scroll.contentNodes.end() ? nullptr : *focused;
+    const bool focusMoved = node != revealedFocus;
+    revealedFocus = node;  // only compared, never followed
+    if (node == nullptr || (!focusMoved && !KeyboardActivity())) return;
     const bool vertical = scroll.vertical();
     const float view = Length(scroll.viewport, vertical);
     // The caret in content coordinates, from where the content was laid out.
@@ -163,6 +201,7 @@ void ScrollAreaNode::glide() {
 
 void ScrollAreaNode::update() {
     applyWheel();
+    applyKeys();
     handleScrollbar();
     revealFocusedCaret();
     if (scroll.laidOut) scroll.clampOffsets();

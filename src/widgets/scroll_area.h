@@ -1,12 +1,13 @@
 // ScrollAreaNode: a panel whose content (declared separately, see
 // UIContext::beginScrollContent) may be larger than it. The content is
 // clipped to the panel and moved by the scroll offset; the wheel, the
-// scrollbar and the caret of a focused input inside move it, gliding by the
-// approach rule and never past either end.
+// scrollbar, its keys while it has the focus, and the keyboard focus inside
+// (a focused node, or the caret of a focused input, kept in view) move it, gliding by the approach rule and never past either end.
 //
 // The offset is the node's own state and survives builds; a declared offset
-// replaces where it is heading, and onScroll reports every change made by
-// the user as the offset the view is heading to.
+// replaces where it is heading (with `animate` off the view jumps there in
+// the same frame and onScroll reports it), and onScroll reports every change
+// made by the user as the offset the view is heading to.
 #pragma once
 
 #include <functional>
@@ -23,6 +24,7 @@ namespace KAVRYN {
 #define KAVRYN_SCROLL_AREA_PROPERTIES(P)                            \
     P(direction, "direction", FlexDirection, FlexDirection::Column) \
     P(offset, "offset", PointOverride, )                            \
+    P(animate, "animate", bool, true)                               \
     P(gap, "gap", float, 0.0f)                                      \
     P(padding, "padding", Insets, )                                 \
     P(onScroll, "on_scroll", std::function<void(float, float)>, )
@@ -61,6 +63,10 @@ public:
     void update() override;
     void draw() override;
     void resetDefaults() override;
+    // It takes the pointer (the wheel, the scrollbar) whatever its handlers,
+    // and the focus for its keys (arrows, Page Up/Down, Home, End).
+    bool takesPointer() const override { return true; }
+    bool focusable() const override { return true; }
 
     // The scrollbar's track and thumb, empty when the content fits.
     RectFrame trackRect() const;
@@ -70,11 +76,13 @@ public:
     Point2 reportedTarget;  // the target onScroll last reported or the build declared
     bool draggingThumb = false;
     float thumbGrab = 0.0f;  // where along the thumb it was grabbed
+    const UINode* revealedFocus = nullptr;  // the focused node inside when last kept in view
 
 private:
     void adoptDeclared();
     float thumbTravel() const;
     void applyWheel();
+    void applyKeys();
     void handleScrollbar();
     void revealFocusedCaret();
     void glide();

@@ -76,15 +76,38 @@ bool SegmentedControlNode::wantsContinuousUpdate() const {
     return !items.empty() && (!indicatorInitialized || animationProgress < 1.0f);
 }
 
-// The press is not consumed, and pressing the selected segment reports it again.
-void SegmentedControlNode::handlePress(const RectFrame& frame) {
-    if (!primitive.enabled || !State.mousePressed || frame.width <= 0.0f) return;
-    if (!PrimitiveContains(primitive, State.mouseX, State.mouseY)) return;
-    const int index = SegmentAt(frame, static_cast<int>(items.size()), State.mouseX);
+void SegmentedControlNode::select(int index) {
     selected = index;
     if (onChange) onChange(index);
     markDirty();
     Renderer::RequestRepaint(kRepaintSeconds);
+}
+
+// The press is not consumed, and pressing the selected segment reports it again.
+void SegmentedControlNode::handlePress(const RectFrame& frame) {
+    ClickOptions options;
+    options.keyClicks = false;  // Space would pick whatever segment lies in the middle
+    if (!UpdateClick(*this, click, options).clicked || frame.width <= 0.0f) return;
+    select(SegmentAt(frame, static_cast<int>(items.size()), State.mouseX));
+}
+
+// The arrows stop at either end; a key that would not move the selection
+// is left to the application.
+void SegmentedControlNode::handleKeys() {
+    const int last = static_cast<int>(items.size()) - 1;
+    const int current = clampedSelection();
+    const struct {
+        int key;
+        int target;
+    } moves[] = {{Key::Left, current - 1}, {Key::Up, current - 1}, {Key::Right, current + 1},
+                 {Key::Down, current + 1}, {Key::Home, 0},         {Key::End, last}};
+    for (const auto& move : moves) {
+        const int target = std::clamp(move.target, 0, last);
+        if (target != current && State.keysPressed[move.key] && TakeFocusedKey(*this, move.key)) {
+            select(target);
+            return;
+        }
+    }
 }
 
 // A new target starts a slide from wherever the indicator is, even mid-slide.
@@ -121,6 +144,7 @@ void SegmentedControlNode::update() {
     }
     if (count == 0) return;
     handlePress(PrimitiveFrame(primitive));
+    handleKeys();
     advanceSlide(clampedSelection());
 }
 

@@ -1,7 +1,9 @@
 // SegmentedControlNode: a row of equally wide text segments with a highlight
 // behind the selected one. The highlight slides to a new selection along a
 // cubic Bezier ease whose duration grows with the distance, and the labels
-// cross-fade to the selected text colour as it passes them.
+// cross-fade to the selected text colour as it passes them. A click selects
+// the segment under the pointer; with the keyboard focus the arrows, Home
+// and End move the selection.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "widgets/click_behavior.h"
 #include "widgets/node.h"
 #include "widgets/properties.h"
 
@@ -39,6 +42,7 @@ public:
     void update() override;
     void draw() override;
     void resetDefaults() override;
+    bool focusable() const override { return true; }
 
     // Index of the segment under pointer x for `count` > 0 segments filling
     // `frame` (width > 0), clamped to the segment range.
@@ -57,10 +61,13 @@ public:
     float animationDuration = 0.0f;
     bool indicatorInitialized = false;
     std::int64_t lastItemCount = 0;
+    ClickState click;
 
 private:
     int clampedSelection() const;
     void handlePress(const RectFrame& frame);
+    void handleKeys();
+    void select(int index);
     void advanceSlide(int target);
 };
 

@@ -5,6 +5,7 @@
 
 #include "input/state.h"
 #include "style/animation.h"
+#include "widgets/click_behavior.h"
 #include "widgets/widget_paint.h"
 
 namespace KAVRYN {
@@ -58,6 +59,7 @@ void SliderNode::update() {
 
     if (State.mousePressed && inside) {
         dragging = true;
+        focusRequested = true;
         markDirty();
     }
     if (!State.mouseDown && dragging) {
@@ -65,11 +67,35 @@ void SliderNode::update() {
         markDirty();
     }
     if (dragging && State.mouseDown && primitive.enabled && f.width > 0.0f) {
-        const float next = ValueAtPointer(f, State.mouseX);
-        if (std::fabs(next - value) > kChangeEpsilon) {
-            value = next;
-            if (onChange) onChange(next);
-            markDirty();
+        change(ValueAtPointer(f, State.mouseX));
+    }
+    handleKeys();
+}
+
+void SliderNode::change(float next) {
+    if (std::fabs(next - value) <= kChangeEpsilon) return;
+    value = next;
+    if (onChange) onChange(next);
+    markDirty();
+}
+
+// A key that would not move the value (Home at 0) is left to the application.
+void SliderNode::handleKeys() {
+    constexpr float kArrowStep = 0.01f, kPageStep = 0.1f;
+    const float current = Clamp01(value);
+    const struct {
+        int key;
+        float target;
+    } moves[] = {{Key::Left, current - kArrowStep}, {Key::Down, current - kArrowStep},
+                 {Key::Right, current + kArrowStep}, {Key::Up, current + kArrowStep},
+                 {Key::PageDown, current - kPageStep}, {Key::PageUp, current + kPageStep},
+                 {Key::Home, 0.0f}, {Key::End, 1.0f}};
+    for (const auto& move : moves) {
+        const float target = Clamp01(move.target);
+        if (std::fabs(target - value) > kChangeEpsilon && State.keysPressed[move.key] &&
+            TakeFocusedKey(*this, move.key)) {
+            change(target);
+            return;
         }
     }
 }

@@ -1,6 +1,8 @@
 // SliderNode: edits a value in 0..1 by pressing and dragging along a track. A
 // press on the track jumps the value to the pointer in the same frame; the
 // drag follows the pointer outside the widget until the button is released.
+// With the keyboard focus the arrows move it by a hundredth, Page Up/Down by
+// a tenth, Home and End to either end.
 #pragma once
 
 #include <functional>
@@ -35,6 +37,7 @@ public:
     void update() override;
     void draw() override;
     void resetDefaults() override;
+    bool focusable() const override { return true; }
 
     // The value under pointer x on a track occupying `track` (width > 0).
     static float ValueAtPointer(const RectFrame& track, float pointerX);
@@ -45,6 +48,8 @@ public:
 
 private:
     bool pointerOnKnob(const RectFrame& frame) const;
+    void handleKeys();
+    void change(float next);
 };
 
 }  // namespace KAVRYN

@@ -24,10 +24,10 @@ void SwitchNode::resetDefaults() {
     ResetProperties<SwitchProperties>(*this);
 }
 
-void SwitchNode::update() { UpdateToggle(*this, checked, onChange, toggleProgress, hoverProgress, kToggleRate); }
+void SwitchNode::update() { UpdateToggle(*this, click, checked, onChange, toggleProgress, hoverProgress, kToggleRate); }
 
 bool SwitchNode::wantsContinuousUpdate() const {
-    return ToggleWantsContinuousUpdate(primitive, checked, toggleProgress, hoverProgress);
+    return ToggleWantsContinuousUpdate(*this, checked, toggleProgress, hoverProgress);
 }
 
 // The track never gets thinner than 18 px; a thinner frame keeps it centred.

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "widgets/click_behavior.h"
 #include "widgets/node.h"
 #include "widgets/properties.h"
 
@@ -36,9 +37,11 @@ public:
     void update() override;
     void draw() override;
     void resetDefaults() override;
+    bool focusable() const override { return true; }
 
     float toggleProgress = 0.0f;
     float hoverProgress = 0.0f;
+    ClickState click;
 
 private:
     RectFrame trackRect(const RectFrame& frame) const;

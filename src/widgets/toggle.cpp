@@ -31,29 +31,22 @@ void StepProgress(UINode& node, float& value, float target, float rate) {
 
 }  // namespace
 
-// PrimitiveContains already refuses input under a blocking popup unless the
-// toggle itself lives in the popup layer.
-bool ToggleHovered(const UIPrimitive& primitive) {
-    return primitive.enabled && PrimitiveContains(primitive, State.mouseX, State.mouseY);
-}
-
-void UpdateToggle(UINode& node, bool& checked, const std::function<void(bool)>& onChange, float& stateProgress,
-                  float& hoverProgress, float stateRate) {
-    const bool hovered = ToggleHovered(node.primitive);
-    if (hovered && State.mousePressed) {
+void UpdateToggle(UINode& node, ClickState& click, bool& checked, const std::function<void(bool)>& onChange,
+                  float& stateProgress, float& hoverProgress, float stateRate) {
+    ClickOptions options;
+    options.consumePress = true;
+    if (UpdateClick(node, click, options).clicked) {
         checked = !checked;
         if (onChange) onChange(checked);
         node.markDirty();
-        State.mousePressed = false;
         Renderer::RequestRepaint(kToggleRepaintSeconds);
     }
     StepProgress(node, stateProgress, checked ? 1.0f : 0.0f, stateRate);
-    StepProgress(node, hoverProgress, hovered ? 1.0f : 0.0f, kHoverRate);
+    StepProgress(node, hoverProgress, click.hovered ? 1.0f : 0.0f, kHoverRate);
 }
 
-bool ToggleWantsContinuousUpdate(const UIPrimitive& primitive, bool checked, float stateProgress,
-                                 float hoverProgress) {
-    const float hoverTarget = ToggleHovered(primitive) ? 1.0f : 0.0f;
+bool ToggleWantsContinuousUpdate(const UINode& node, bool checked, float stateProgress, float hoverProgress) {
+    const float hoverTarget = PointerOver(node) ? 1.0f : 0.0f;
     return std::fabs(stateProgress - (checked ? 1.0f : 0.0f)) > kSettleEpsilon ||
            std::fabs(hoverProgress - hoverTarget) > kSettleEpsilon;
 }

@@ -18,6 +18,7 @@ FloatCallback = Callable[[float], object]
 IntCallback = Callable[[int], object]
 StrCallback = Callable[[str], object]
 OffsetCallback = Callable[[Tuple[float, float]], object]
+KeyCallback = Callable[[str, Tuple[str, ...], str], object]
 ImageFit = Literal["contain", "cover", "fill", "none"]
 ImageSource = Union[str, bytes, "os.PathLike[str]", object]
 Text = Union[str, bytes, bytearray]
@@ -109,6 +110,11 @@ class AppConfig:
     page_id: str
     fps: int
     dark_title_bar: bool
+    escape_closes: bool
+    """Whether an Escape nothing else used (no focused input, shortcut or on_key handler) asks to close."""
+    on_close: Callable[[], object] | None
+    """Called when the user asks to close the window (close button, Escape); returning False keeps it
+    open, and so does an exception (it is printed). stop_app() is never refused."""
     def __init__(
         self,
         title: Union[str, bytes] = "KAV-RYN App",
@@ -117,6 +123,8 @@ class AppConfig:
         page_id: Union[str, bytes] = "app",
         fps: int = 0,
         dark_title_bar: bool = True,
+        escape_closes: bool = True,
+        on_close: Callable[[], object] | None = None,
     ) -> None: ...
 
 def run_app(config: AppConfig, compose: Callable[["UIContext", RectFrame], object]) -> int: ...
@@ -188,6 +196,11 @@ class UIContext:
     def panel(
         self,
         id: Id,
+        on_click: OffsetCallback | None = None,
+        on_double_click: OffsetCallback | None = None,
+        on_right_click: OffsetCallback | None = None,
+        on_hover: BoolCallback | None = None,
+        on_press: BoolCallback | None = None,
         position: Pair | None = None,
         size: Pair | None = None,
         background: ColorLike | None = None,
@@ -203,6 +216,8 @@ class UIContext:
         z_index: int | None = None,
         layer: RenderLayer | None = None,
         blur: float | None = None,
+        tab_index: int | None = None,
+        focus: bool | None = None,
     ) -> None: ...
     def label(
         self,
@@ -217,6 +232,11 @@ class UIContext:
         wrap: bool | None = None,
         max_lines: int | None = None,
         selectable: bool | None = None,
+        on_click: OffsetCallback | None = None,
+        on_double_click: OffsetCallback | None = None,
+        on_right_click: OffsetCallback | None = None,
+        on_hover: BoolCallback | None = None,
+        on_press: BoolCallback | None = None,
         position: Pair | None = None,
         size: Pair | None = None,
         background: ColorLike | None = None,
@@ -232,6 +252,8 @@ class UIContext:
         z_index: int | None = None,
         layer: RenderLayer | None = None,
         blur: float | None = None,
+        tab_index: int | None = None,
+        focus: bool | None = None,
     ) -> None: ...
     def button(
         self,
@@ -259,6 +281,8 @@ class UIContext:
         z_index: int | None = None,
         layer: RenderLayer | None = None,
         blur: float | None = None,
+        tab_index: int | None = None,
+        focus: bool | None = None,
     ) -> None: ...
     def input(
         self,
@@ -286,6 +310,8 @@ class UIContext:
         z_index: int | None = None,
         layer: RenderLayer | None = None,
         blur: float | None = None,
+        tab_index: int | None = None,
+        focus: bool | None = None,
     ) -> None: ...
     def progress(
         self,
@@ -306,6 +332,8 @@ class UIContext:
         z_index: int | None = None,
         layer: RenderLayer | None = None,
         blur: float | None = None,
+        tab_index: int | None = None,
+        focus: bool | None = None,
     ) -> None: ...
     def slider(
         self,
@@ -327,6 +355,8 @@ class UIContext:
         z_index: int | None = None,
         layer: RenderLayer | None = None,
         blur: float | None = None,
+        tab_index: int | None = None,
+        focus: bool | None = None,
     ) -> None: ...
     def checkbox(
         self,
@@ -350,6 +380,8 @@ class UIContext:
         z_index: int | None = None,
         layer: RenderLayer | None = None,
         blur: float | None = None,
+        tab_index: int | None = None,
+        focus: bool | None = None,
     ) -> None: ...
     def switcher(
         self,
@@ -373,6 +405,8 @@ class UIContext:
         z_index: int | None = None,
         layer: RenderLayer | None = None,
         blur: float | None = None,
+        tab_index: int | None = None,
+        focus: bool | None = None,
     ) -> None: ...
     def segmented(
         self,
@@ -396,6 +430,8 @@ class UIContext:
         z_index: int | None = None,
         layer: RenderLayer | None = None,
         blur: float | None = None,
+        tab_index: int | None = None,
+        focus: bool | None = None,
     ) -> None: ...
     def scroll(
         self,
@@ -403,6 +439,7 @@ class UIContext:
         content: Callback,
         direction: FlexDirection | None = None,
         offset: Pair | None = None,
+        animate: bool | None = None,
         gap: float | None = None,
         padding: Sides | None = None,
         on_scroll: OffsetCallback | None = None,
@@ -421,6 +458,8 @@ class UIContext:
         z_index: int | None = None,
         layer: RenderLayer | None = None,
         blur: float | None = None,
+        tab_index: int | None = None,
+        focus: bool | None = None,
     ) -> None: ...
     def visible_range(
         self,
@@ -433,6 +472,11 @@ class UIContext:
         source: ImageSource,
         fit: ImageFit | None = None,
         version: int | None = None,
+        on_click: OffsetCallback | None = None,
+        on_double_click: OffsetCallback | None = None,
+        on_right_click: OffsetCallback | None = None,
+        on_hover: BoolCallback | None = None,
+        on_press: BoolCallback | None = None,
         position: Pair | None = None,
         size: Pair | None = None,
         background: ColorLike | None = None,
@@ -448,5 +492,20 @@ class UIContext:
         z_index: int | None = None,
         layer: RenderLayer | None = None,
         blur: float | None = None,
+        tab_index: int | None = None,
+        focus: bool | None = None,
     ) -> None: ...
     # ---- end of COMPONENTS ----
+    # ---- keyboard ----
+    def shortcut(self, keys: str, callback: Callback) -> None:
+        """Declares a shortcut for this pass: callback() runs once per press of keys ('ctrl+s', 'f5',
+        'delete'; spelled as testing.App.press takes them) with exactly those modifiers held, while it
+        is declared, unless a focused input uses the same keys for editing. ValueError for an unknown key."""
+    def on_key(self, callback: KeyCallback) -> None:
+        """Declares the handler of the keys nothing else used in this pass: callback(key, modifiers, text)
+        with the key's name ('a', 'f5', 'escape'), the modifiers held (('ctrl', 'shift', 'alt', 'super') in
+        that order) and the text it typed. Returning True marks the key handled: a handled Escape does
+        not close the window."""
+    def focus(self, id: Id) -> None:
+        """Moves the keyboard focus (with the focus ring) to the node with this id in the next update,
+        if it is declared, visible, enabled and focusable then."""

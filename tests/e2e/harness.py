@@ -70,13 +70,55 @@ def _keysym(char):
     return code if 0x20 <= code <= 0xFF else 0x01000000 + code
 
 
-def _bind_keysyms(display, chars):
-    """Maps each character to a keycode that has no symbol yet (through libX11)."""
+def _xlib():
+    """libX11 through ctypes, with XOpenDisplay, XSync and XCloseDisplay typed."""
     import ctypes
     import ctypes.util
     xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
     xlib.XOpenDisplay.restype = ctypes.c_void_p
     xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return xlib
+
+
+def _send_delete_window(display, window):
+    """Sends the window the WM_DELETE_WINDOW message a window manager sends when its close
+    button is clicked (the test server runs no window manager)."""
+    import ctypes
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    xlib = _xlib()
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    dpy = xlib.XOpenDisplay(display.encode())
+    if not dpy:
+        raise RuntimeError(f"cannot open display {display}")
+    try:
+        event = Event()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = xlib.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = xlib.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+        xlib.XSendEvent(dpy, window, 0, 0, ctypes.byref(event))
+        xlib.XSync(dpy, 0)
+    finally:
+        xlib.XCloseDisplay(dpy)
+
+
+def _bind_keysyms(display, chars):
+    """Maps each character to a keycode that has no symbol yet (through libX11)."""
+    import ctypes
+    xlib = _xlib()
     xlib.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
     xlib.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int,
                                          ctypes.POINTER(ctypes.c_int)]
@@ -84,8 +126,6 @@ def _bind_keysyms(display, chars):
                                             ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
     xlib.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
     xlib.XFree.argtypes = [ctypes.c_void_p]
-    xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
     dpy = xlib.XOpenDisplay(display.encode())
     if not dpy:
         raise RuntimeError(f"cannot open display {display}")
@@ -208,6 +248,10 @@ class App:
     def output(self):
         return ("--- stdout ---\n" + "\n".join(self.stdout[-60:]) +
                 "\n--- stderr ---\n" + "\n".join(self.stderr[-60:]))
+
+    def request_close(self):
+        """What the window manager's close button does: a WM_DELETE_WINDOW message."""
+        _send_delete_window(self.x.display, int(self.window))
 
     # ---- pointer and keyboard (window coordinates) ----
     def move(self, x, y):

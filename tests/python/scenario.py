@@ -221,6 +221,14 @@ def drive(steps, app_pid):
                 break
     _xdotool("windowfocus", "--sync", window)
     _xdotool("key", "Escape")
+    # Escape in a focused input only ends the editing: another one closes.
+    for _ in range(2):
+        deadline = time.monotonic() + 1.0
+        while find() is not None and time.monotonic() < deadline:
+            time.sleep(0.05)
+        if find() is None:
+            return
+        _xdotool("key", "Escape")
 
 
 if __name__ == "__main__" and len(sys.argv) >= 4 and sys.argv[1] == "drive":

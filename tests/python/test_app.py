@@ -354,8 +354,8 @@ def test_an_unchanged_theme_requests_no_repaint(scenario):
     assert result.returncode == 0, result.describe()
     times = result["pass times"]
     # The first call changed the background and asked for 0.08 s of frames;
-    # then nothing composes until the window closes.
-    assert result["closed at"][0] - times[-1] >= 1.0, result.describe()
+    # then nothing composes until the pass that sees the closing Escape.
+    assert result["closed at"][0] - times[-2] >= 1.0, result.describe()
 
 
 def test_a_changing_theme_keeps_composition_passes_coming(scenario):
@@ -544,3 +544,21 @@ record("inner composed", len(inner))
     assert nested == [{"raised": "RuntimeError", "message": NESTED_RUN}] * 2
     assert result["inner composed"] == 0
     assert result["passes"] >= 2  # the click was handled and the app composed again
+
+
+def test_on_close_refuses_escape_but_never_stop_app(scenario):
+    # The driver's Escape asks on_close, which refuses; stop_app from a timer ends the run anyway.
+    result = scenario("""
+        import _reziz as kav
+        from scenario import event, record, run
+
+        def refuse():
+            event("asked", True)
+            kav.call_later(0.3, lambda: kav.stop_app(3))
+            return False
+
+        run(lambda ctx, frame, n: None, passes=2, on_close=refuse)
+    """)
+    assert result.returncode == 0, result.describe()
+    assert result["asked"][0] is True
+    assert result["exit_code"] == 3

@@ -3,10 +3,11 @@
 import pytest
 
 # method -> (docstring, parameters before the common properties)
+CLICKS = ["on_click", "on_double_click", "on_right_click", "on_hover", "on_press"]
 METHODS = {
-    "panel": ("创建面板组件", ["id"]),
+    "panel": ("创建面板组件", ["id"] + CLICKS),
     "label": ("创建文本标签组件", ["id", "text", "font_size", "color", "font", "weight", "align", "valign", "wrap",
-                               "max_lines", "selectable"]),
+                               "max_lines", "selectable"] + CLICKS),
     "button": ("创建按钮组件", ["id", "text", "font_size", "style", "icon", "text_color", "on_click", "font", "weight"]),
     "input": ("创建输入框组件", ["id", "text", "placeholder", "font_size", "multiline", "on_change", "on_enter", "font",
                               "weight"]),
@@ -17,7 +18,7 @@ METHODS = {
     "segmented": ("创建分段控制器组件", ["id", "items", "selected", "font_size", "on_change"]),
 }
 COMMON = ["position", "size", "background", "rounding", "border", "shadow", "opacity", "visible", "enabled", "flex",
-          "margin", "anchor", "z_index", "layer", "blur"]
+          "margin", "anchor", "z_index", "layer", "blur", "tab_index", "focus"]
 
 NOT_A_FUNCTION = "is not an instance of 'function'"
 COLOUR_MESSAGE = "Color tuple 必须包含 3 或 4 个 float 值"
@@ -149,8 +150,8 @@ def probes(module_scenario):
 def test_docstring_and_parameter_order(probes, method):
     docstring, own = METHODS[method]
     doc = probes[f"{method} doc"]
-    # the description follows the signature line; English notes on newer keywords may follow it
-    assert doc.split("\n\n")[1].splitlines()[0] == docstring
+    # English notes on newer keywords, then the component's own line
+    assert doc.rstrip().endswith(docstring)
     signature = doc.splitlines()[0]
     assert signature.startswith(f"{method}(self: _reziz.UIContext, ")
     names = [part.split(":")[0].strip() for part in signature[signature.index("(") + 1:signature.rindex(")")]

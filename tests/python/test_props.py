@@ -150,10 +150,13 @@ def compose(ctx, frame, n):
     check("label: common before own", ctx.label, "order-label", font_size="big", position=(1,))
     check("label: own after common", ctx.label, "order-label-2", text=5, background=(1, 0))
     # positional arguments follow the signature: id, own parameters, then the common ones
-    label_own_rest = [None] * 7  # font .. selectable, not given
-    check("label: positional", ctx.label, "pos-label", "text", 18, (1, 0, 0), *label_own_rest, (5, 5), (100, 20))
-    check("panel: positional", ctx.panel, "pos-panel", (5, 5), (100, 20), (1, 0, 0), 4)
-    check("panel: too many positional", ctx.panel, "pos-panel-2", *([None] * 16))
+    # (font .. selectable, then the five click handlers, come before the common ones)
+    label_own_rest = [None] * 7
+    clicks = [None] * 5
+    check("label: positional", ctx.label, "pos-label", "text", 18, (1, 0, 0), *label_own_rest, *clicks, (5, 5),
+          (100, 20))
+    check("panel: positional", ctx.panel, "pos-panel", *clicks, (5, 5), (100, 20), (1, 0, 0), 4)
+    check("panel: too many positional", ctx.panel, "pos-panel-2", *([None] * 23))
 
 
 run(compose)

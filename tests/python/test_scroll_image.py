@@ -4,7 +4,8 @@ they accept and the errors they raise; a missing picture never raises."""
 import pytest
 
 COMMON = ["position", "size", "background", "rounding", "border", "shadow", "opacity", "visible", "enabled", "flex",
-          "margin", "anchor", "z_index", "layer", "blur"]
+          "margin", "anchor", "z_index", "layer", "blur", "tab_index", "focus"]
+CLICKS = ["on_click", "on_double_click", "on_right_click", "on_hover", "on_press"]
 
 # (name, source of a call on ctx, expected): None = returns None, else
 # (exception type name, a fragment of the message or None).
@@ -86,8 +87,8 @@ def test_calls(probes, name, source, expected):
 
 
 @pytest.mark.parametrize("method, own", [
-    ("scroll", ["id", "content", "direction", "offset", "gap", "padding", "on_scroll"] + COMMON),
-    ("image", ["id", "source", "fit", "version"] + COMMON),
+    ("scroll", ["id", "content", "direction", "offset", "animate", "gap", "padding", "on_scroll"] + COMMON),
+    ("image", ["id", "source", "fit", "version"] + CLICKS + COMMON),
     ("visible_range", ["item_extent", "count"]),
 ])
 def test_parameter_order(probes, method, own):

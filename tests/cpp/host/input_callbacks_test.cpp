@@ -191,13 +191,14 @@ TEST_F(InputCallbacks, KeysOutsideTheTableAreIgnored) {
     EXPECT_TRUE(PendingInput().empty());
 }
 
-TEST_F(InputCallbacks, EscapeClosesTheWindow) {
-    KeyCallback(w(), Key::Enter, 0, GLFW_PRESS, 0);
-    EXPECT_FALSE(glfwWindowShouldClose(w()));
-    KeyCallback(w(), Key::Escape, 0, GLFW_REPEAT, 0);
-    EXPECT_FALSE(glfwWindowShouldClose(w())) << "only a press closes";
+// Whether Escape closes is decided after the composition (a focused input
+// or the application may use it): the callback only records it.
+TEST_F(InputCallbacks, EscapeIsRecordedWithoutClosingTheWindow) {
     KeyCallback(w(), Key::Escape, 0, GLFW_PRESS, 0);
-    EXPECT_TRUE(glfwWindowShouldClose(w()));
+    EXPECT_FALSE(glfwWindowShouldClose(w()));
+    PendingInput().takePass(State);
+    EXPECT_TRUE(State.keysPressed[Key::Escape]);
+    EXPECT_TRUE(State.keys[Key::Escape]);
 }
 
 TEST_F(InputCallbacks, ScrollAddsUpAndIgnoresEmptyEvents) {

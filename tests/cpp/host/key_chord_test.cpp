@@ -1,4 +1,5 @@
 #include "host/key_chord.h"
+#include "input/key_names.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,8 @@ TEST(KeyChord, ParsesModifiersKeysAndTheCharacterTyped) {
         {"pagedown", {}, 267, 0},
         {"f1", {}, 290, 0},
         {"F12", {}, 301, 0},
+        {"/", {}, 47, '/'},
+        {"ctrl+-", {kControl}, 45, 0},
     };
     for (const ChordCase& expected : cases) {
         KeyChord chord;
@@ -43,6 +46,21 @@ TEST(KeyChord, ParsesModifiersKeysAndTheCharacterTyped) {
         EXPECT_EQ(chord.key, expected.key) << expected.text;
         EXPECT_EQ(chord.character, expected.character) << expected.text;
     }
+}
+
+// The application's key handler is told keys by these names; a shortcut
+// written with the name must mean the same key.
+TEST(KeyNames, EveryReportedNameReadsBackAsItsKey) {
+    const int keys[] = {'A', 'Z', '0', '9', ';', '`', 32, 256, 257, 258, 259, 261, 262, 265, 266, 269, 290, 301, 335};
+    for (int key : keys) {
+        const std::string name = KeyName(key);
+        ASSERT_FALSE(name.empty()) << key;
+        int read = 0;
+        EXPECT_TRUE(KeyCodeForName(name, read)) << name;
+        EXPECT_EQ(read, key == 335 ? 257 : key) << name;  // the keypad's Enter is reported as enter
+    }
+    EXPECT_EQ(KeyName(340), "") << "a modifier has no key name";
+    EXPECT_EQ(KeyName(1000), "");
 }
 
 TEST(KeyChord, RejectsWhatItCannotName) {

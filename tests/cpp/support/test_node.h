@@ -31,6 +31,8 @@ public:
         bool blocksInput = false;
         bool requestRecomposeOnUpdate = false;
         bool markDirtyOnUpdate = false;
+        bool focusable = false;
+        int ownedKey = -1;  // the key it uses itself while focused
         std::optional<RectFrame> paintBoundsOverride;
         Point2 layoutBoxOffset;  // offset of the visible box, as a label's text box
     };
@@ -79,6 +81,8 @@ public:
     bool wantsContinuousUpdate() const override { return config.continuous; }
     bool usesCachedSurface() const override { return config.cached; }
     bool blocksUnderlyingInput() const override { return config.blocksInput; }
+    bool focusable() const override { return config.focusable; }
+    bool ownsKey(int key, unsigned) const override { return key == config.ownedKey; }
     const char* typeName() const override { return TypeName; }
 
     void update() override {

@@ -115,9 +115,11 @@ TEST_F(SteppedAppTest, KeysAndTextReachTheNextPass) {
     app.step(1.0f / 60.0f);
     EXPECT_FALSE(seen.keys[340] || seen.keys[65]);
 
+    // Escape asks to close once a composition has seen that nothing used it.
     ASSERT_TRUE(ParseKeyChord("escape", chord, error));
-    EXPECT_FALSE(app.closeRequested());
     app.pressKeys(chord);
+    EXPECT_FALSE(app.closeRequested());
+    app.step(1.0f / 60.0f);
     EXPECT_TRUE(app.closeRequested());
 }
 

@@ -27,10 +27,11 @@ class Sync:
         ctx.button("sync", text="sync", position=(x, y), size=(w, h), on_click=self._clicked)
 
 
-def run(title, compose):
+def run(title, compose, **config):
     """Runs the app and exits with run_app's code, after saying what it returned.
-    A first command-line argument replaces the window title."""
+    A first command-line argument replaces the window title; `config` holds
+    further AppConfig keywords."""
     title = sys.argv[1] if len(sys.argv) > 1 else title
-    code = run_app(AppConfig(title=title, width=WIDTH, height=HEIGHT), compose)
+    code = run_app(AppConfig(title=title, width=WIDTH, height=HEIGHT, **config), compose)
     emit(f"run_app returned {code!r}")
     sys.exit(code)
