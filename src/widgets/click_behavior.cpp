@@ -19,9 +19,7 @@ Point2 Relative(const UINode& node, float x, float y) {
 }
 
 bool NearLastPress(const ClickState& state) {
-    return State.time - state.lastPressTime <= kDoubleClickSeconds &&
-           std::fabs(State.mouseX - state.lastPressAt.x) <= kDoubleClickDistance &&
-           std::fabs(State.mouseY - state.lastPressAt.y) <= kDoubleClickDistance;
+    return IsSecondPress(state.lastPressTime, state.lastPressAt.x, state.lastPressAt.y);
 }
 
 void Press(UINode& node, ClickState& state, bool consumePress, ClickOutcome& outcome) {
@@ -38,6 +36,11 @@ void Press(UINode& node, ClickState& state, bool consumePress, ClickOutcome& out
 }
 
 }  // namespace
+
+bool IsSecondPress(double lastPressTime, float lastX, float lastY) {
+    return State.time - lastPressTime <= kDoubleClickSeconds && std::fabs(State.mouseX - lastX) <= kDoubleClickDistance &&
+           std::fabs(State.mouseY - lastY) <= kDoubleClickDistance;
+}
 
 // containsPointer refuses input under a blocking popup unless the node
 // itself lives in the popup layer.

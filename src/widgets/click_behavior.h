@@ -38,6 +38,10 @@ class UINode;
 constexpr double kDoubleClickSeconds = 0.4;
 constexpr float kDoubleClickDistance = 6.0f;
 
+// Whether a left press now, at the pointer, is the second press of a double
+// click after one at `lastPressTime` and (lastX, lastY).
+bool IsSecondPress(double lastPressTime, float lastX, float lastY);
+
 // A clickable node's pointer state, kept across frames.
 struct ClickState {
     bool hovered = false;

@@ -16,9 +16,6 @@ namespace {
 // this far below a line's top (half the leading, then the ascent).
 constexpr float kLineHeightFactor = 1.3f;
 constexpr float kBaselineFactor = 0.95f;
-// Two presses this close in time and place make a double click.
-constexpr double kDoubleClickSeconds = 0.4;
-constexpr float kDoubleClickDistance = 4.0f;
 
 const char* const kEllipsis = "\xE2\x80\xA6";  // U+2026
 const char* const kAsciiEllipsis = "...";
@@ -218,9 +215,7 @@ void LabelNode::handlePointer(bool hovered) {
             return;
         }
         const int offset = offsetAt(State.mouseX, State.mouseY);
-        const bool doubleClick = State.time - lastPressTime_ <= kDoubleClickSeconds &&
-                                 std::abs(State.mouseX - lastPressX_) <= kDoubleClickDistance &&
-                                 std::abs(State.mouseY - lastPressY_) <= kDoubleClickDistance;
+        const bool doubleClick = IsSecondPress(lastPressTime_, lastPressX_, lastPressY_);
         lastPressTime_ = doubleClick ? -1.0 : State.time;  // a third press starts afresh
         lastPressX_ = State.mouseX;
         lastPressY_ = State.mouseY;

@@ -331,13 +331,16 @@ def test_escape_closes_only_when_configured_and_stop_is_never_asked():
         assert app.request_close() and asked == [1]
 
 
-def test_an_on_close_that_raises_keeps_the_window(capfd):
+def test_an_on_close_that_raises_keeps_the_window():
     def broken():
         raise RuntimeError("cannot decide")
 
+    # the kit raises what app code raised, where the test asked for it
     with kit(lambda ctx, frame: None, on_close=broken) as app:
-        assert not app.request_close()
-    assert "RuntimeError: cannot decide" in capfd.readouterr().err
+        with pytest.raises(RuntimeError, match="cannot decide"):
+            app.request_close()
+        assert not app.close_requested and app.exit_code is None
+        app.step()
 
 
 def test_app_config_keeps_the_close_settings():
