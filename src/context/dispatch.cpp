@@ -86,6 +86,7 @@ UINode* UIContext::findPointerHit() const {
 }
 
 void UIContext::update() {
+    checkNodeLifetimes();
     ensureDrawOrder();
 
     State.inputBlocked = std::any_of(drawOrder.begin(), drawOrder.end(), [](const UINode* node) {

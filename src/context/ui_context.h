@@ -73,6 +73,14 @@ public:
     // Nodes replaced by a node of another type during this pass; they are
     // destroyed when the pass ends, never while a declaration may use them.
     std::size_t retiredNodeCount() const { return retiredNodes.size(); }
+    // The type name of the node already declared under local id `id` in this
+    // pass, or nullptr when the id is not declared yet.
+    const char* declaredTypeName(const std::string& id);
+    // True when every node pointer the context keeps (orders, pointer
+    // targets, layouts, scroll records and their content lists) refers to a
+    // node it still owns. Builds with KAVRYN_CHECK_NODE_LIFETIMES check it
+    // at the start of every update() and abort when it fails.
+    bool holdsOnlyLiveNodes() const;
 
     // The node of type T for local id `id` in this build, created if needed.
     // T provides `static constexpr const char* TypeName` (its class name) and
@@ -137,9 +145,12 @@ private:
     UINode& adoptNode(const std::string& key, std::unique_ptr<UINode> node);
     // Prepares an existing node for its first declaration in this build.
     void redeclare(UINode& node);
-    // Removes every plain pointer to a node that is about to be destroyed
-    // while the build is running (an id re-declared with another type).
-    void forgetNode(UINode* node);
+    // Removes every plain pointer to the nodes in `gone` (sorted), which are
+    // about to be retired: the only place that cleans the registries.
+    void forgetNodes(const std::vector<const UINode*>& gone);
+    // Aborts with a message when holdsOnlyLiveNodes() fails, in builds with
+    // KAVRYN_CHECK_NODE_LIFETIMES; does nothing in others.
+    void checkNodeLifetimes() const;
     // Destroys the retired nodes; declarations are refused meanwhile, since
     // releasing their callbacks may run application code.
     void destroyRetiredNodes();
@@ -166,19 +177,29 @@ private:
     UINode* findPointerHit() const;
 
     // ---- scroll areas ----
+    // A record whose scroll area was replaced while its content was being
+    // declared keeps its content layout (still on the stack) with no node
+    // and no scroll state: it is neither laid out nor given the wheel.
     struct ScrollRecord {
         UINode* node = nullptr;
         ScrollState* scroll = nullptr;
         LayoutState* content = nullptr;
         std::size_t firstNode = 0;  // buildOrder index of the first content node
-        float trailingSpace = -1.0f;  // room after the visible items; < 0: none
+        double trailingSpace = -1.0;  // room after the visible items; < 0: none
         bool inLayout = false;        // the scroll area is an item of a layout
         bool resolved = false;
+        // The room of skipped list items the (float) layout does not hold:
+        // before the visible items (all of it lies before the viewport) and
+        // after them.
+        double leadingExcess = 0.0;
+        double trailingExcess = 0.0;
     };
     void resolveScrollContentOf(UINode& node);
     void resolveScrollContent(ScrollRecord& record);
     float contentMainExtent(const LayoutState& content) const;
-    void appendSpacer(LayoutState& content, float length);
+    // Appends an empty item `length` long, at most kLaidOutSpacer of it in
+    // the layout; returns the rest.
+    double appendSpacer(LayoutState& content, double length);
     // Gives the frame's wheel to the innermost scroll area under the pointer
     // that can still move that way.
     void routeWheel();

@@ -119,15 +119,14 @@ def compose(ctx, frame, n):
         check(f"{method} only id", getattr(ctx, method), f"{method}-only-id")
         check(f"{method} id keyword", getattr(ctx, method), id=f"{method}-id-keyword")
 
-    # a widget can be declared in a layout, and twice in one pass under the same id
+    # a widget can be declared in a layout; an id declared twice in one pass is refused
     def content():
         ctx.label("in-row", text="in a row")
         ctx.button("in-row-button", text="b", flex=1)
-        ctx.label("in-row", text="again")
+        check("twice in a row", ctx.button, "in-row", text="again")
     check("in a row", ctx.row, content, size=(300, 40))
-    # the same id with another widget type replaces the node
-    check("retyped", ctx.label, "case-0", text="now a label")
-    check("retyped back", ctx.button, "case-0", text="now a button")
+    # in the next pass the same id may name another widget type: it replaces the node
+    check("retyped", ctx.label if n == 1 else ctx.button, "retyped", text=f"pass {n}")
 
 
 run(compose, passes=2)
@@ -177,8 +176,10 @@ def test_widget_property(probes, index):
 
 def test_widgets_in_a_layout_and_redeclared_ids(probes):
     assert probes["in a row"] == {"returned": "None"}
+    twice = probes["twice in a row"]
+    assert twice["raised"] == "ValueError", twice
+    assert all(part in twice["message"] for part in ("'in-row'", "LabelNode", "ButtonNode")), twice
     assert probes["retyped"] == {"returned": "None"}
-    assert probes["retyped back"] == {"returned": "None"}
     assert "PyKAV" not in probes.stdout, probes.describe()
 
 
