@@ -40,6 +40,14 @@ std::string ParseId(PyObject* value);
 // Records that the method `method` (such as "label") declares nodes of the
 // type `typeName`, for the message of RefuseDuplicateId.
 void NoteDeclaringMethod(const char* typeName, const char* method);
+// Checks the converted values of a widget whose values must satisfy more
+// than their type, and raises ValueError when they do not: only the input's
+// text (valid UTF-8, since it comes back as a str) so far.
+template <class Properties>
+void CheckDeclaredValues(const Properties&) {}
+struct InputBoxProperties;
+void CheckDeclaredValues(const InputBoxProperties& values);
+
 // Raises ValueError, naming the id and both methods with their node types,
 // when `id` was already declared in this pass: two nodes cannot share an id.
 void RefuseDuplicateId(UIContext& context, const std::string& id, const char* typeName, const char* method);
@@ -141,6 +149,7 @@ private:
             values.*field.field = KAVRYN::Convert<Value>::From(slot, field.keyword);
             given |= std::uint64_t{1} << index;
         });
+        CheckDeclaredValues(values);
 
         RefuseDuplicateId(context, id, Node::TypeName, name_);
         Node& node = context.acquire<Node>(id);

@@ -50,6 +50,17 @@ void RefuseDuplicateId(UIContext& context, const std::string& id, const char* ty
                           "); every node needs an id of its own");
 }
 
+void CheckDeclaredValues(const InputBoxProperties& values) {
+    // Python's own strict decoder: it refuses exactly what str() could not hold.
+    PyObject* decoded = PyUnicode_DecodeUTF8(values.text.data(), static_cast<Py_ssize_t>(values.text.size()), "strict");
+    if (decoded != nullptr) {
+        Py_DECREF(decoded);
+        return;
+    }
+    const py::error_already_set error;
+    throw py::value_error("text: expected valid UTF-8, " + std::string(py::str(error.value())));
+}
+
 // One line per widget: the Python method name and its docstring.
 void bind_components(py::module_&, py::class_<ContextHandle>& cls) {
     Component<PanelNode, NoProperties>::Register(cls, "panel", "创建面板组件");
