@@ -74,13 +74,15 @@ void UIContext::ensureDrawOrder() {
 
 // ---- update ----
 
-UINode* UIContext::findPointerHit() const {
+UINode* UIContext::findPointerHit() const { return nodeAt(State.mouseX, State.mouseY); }
+
+UINode* UIContext::nodeAt(float x, float y) const {
     for (auto it = drawOrder.rbegin(); it != drawOrder.rend(); ++it) {
         UINode* node = *it;
         const UIPrimitive& p = node->primitive;
         if (!p.visible || !p.enabled) continue;
         if (State.inputBlocked && p.layer != RenderLayer::Popup) continue;
-        if (PrimitiveContains(p, State.mouseX, State.mouseY)) return node;
+        if (PrimitiveContains(p, x, y)) return node;
     }
     return nullptr;
 }

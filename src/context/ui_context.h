@@ -130,6 +130,10 @@ public:
     // The same, written into `out` (keeps its storage); returns `out`.
     const std::string& fullIdInto(std::string& out, const std::string& localId) const;
     UINode* findNode(const std::string& fullId) const;
+    // The node a press at (x, y) would reach first: the topmost visible,
+    // enabled node there (only popups while one blocks the input below),
+    // through the clips of scroll areas; nullptr when there is none.
+    UINode* nodeAt(float x, float y) const;
     const std::vector<UINode*>& currentBuildOrder() const { return buildOrder; }
     const std::vector<UINode*>& currentDrawOrder() const { return drawOrder; }
     std::uint64_t currentBuild() const { return buildCounter; }

@@ -23,8 +23,10 @@ class Image:
 
 class App:
     """``with testing.App(config, compose) as app:`` opens the application offscreen
-    (or in a hidden window), draws its first frame and closes it at the end. An
-    exception of the compose function is raised by the call that ran the pass."""
+    (or in a hidden window), draws its first frame and closes it at the end. The
+    config's size is clamped to 1..16384 a side, as run_app clamps it without a
+    screen. An exception of the compose function is raised by the call that ran
+    the pass."""
 
     def __init__(self, config: AppConfig, compose: Callable[[UIContext, RectFrame], None]) -> None: ...
     def __enter__(self) -> App: ...
