@@ -48,9 +48,10 @@ void CheckDeclaredValues(const Properties&) {}
 struct InputBoxProperties;
 void CheckDeclaredValues(const InputBoxProperties& values);
 
-// Raises ValueError, naming the id and both methods with their node types,
-// when `id` was already declared in this pass: two nodes cannot share an id.
-void RefuseDuplicateId(UIContext& context, const std::string& id, const char* typeName, const char* method);
+// Raises ValueError naming the id and both methods with their node types:
+// `id` was already declared in this pass, and two nodes cannot share an id.
+[[noreturn]] void RefuseDuplicateId(const std::string& id, const char* earlierType, const char* typeName,
+                                    const char* method);
 
 // A panel declares no properties of its own.
 struct NoProperties {
@@ -151,8 +152,10 @@ private:
         });
         CheckDeclaredValues(values);
 
-        RefuseDuplicateId(context, id, Node::TypeName, name_);
-        Node& node = context.acquire<Node>(id);
+        const char* earlierType = nullptr;
+        Node* acquired = context.acquireUnique<Node>(id, earlierType);
+        if (acquired == nullptr) RefuseDuplicateId(id, earlierType, Node::TypeName, name_);
+        Node& node = *acquired;
         typename BuilderOf<Node>::Type builder(&context, node);
         common.applyTo(builder);
         ForEachIndexed(kFields, [&](auto index, const auto& field) {

@@ -40,9 +40,7 @@ std::unordered_map<std::string, std::string>& DeclaringMethods() {
 
 void NoteDeclaringMethod(const char* typeName, const char* method) { DeclaringMethods()[typeName] = method; }
 
-void RefuseDuplicateId(UIContext& context, const std::string& id, const char* typeName, const char* method) {
-    const char* earlierType = context.declaredTypeName(id);
-    if (earlierType == nullptr) return;
+void RefuseDuplicateId(const std::string& id, const char* earlierType, const char* typeName, const char* method) {
     const auto earlierMethod = DeclaringMethods().find(earlierType);
     const std::string earlier = earlierMethod == DeclaringMethods().end() ? "?" : earlierMethod->second;
     throw py::value_error("duplicate id '" + id + "' in one composition: declared by ctx." + earlier + " (" +

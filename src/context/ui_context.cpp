@@ -165,11 +165,6 @@ void UIContext::redeclare(UINode& node) {
     buildOrder.push_back(&node);
 }
 
-const char* UIContext::declaredTypeName(const std::string& id) {
-    const UINode* node = findNode(fullIdInto(keyScratch, id));
-    return node != nullptr && node->lastSeenBuild == buildCounter ? node->typeName() : nullptr;
-}
-
 UINode& UIContext::adoptNode(const std::string& key, std::unique_ptr<UINode> node) {
     structureChanged = true;
     std::unique_ptr<UINode>& slot = nodes[key];

@@ -73,9 +73,6 @@ public:
     // Nodes replaced by a node of another type during this pass; they are
     // destroyed when the pass ends, never while a declaration may use them.
     std::size_t retiredNodeCount() const { return retiredNodes.size(); }
-    // The type name of the node already declared under local id `id` in this
-    // pass, or nullptr when the id is not declared yet.
-    const char* declaredTypeName(const std::string& id);
     // True when every node pointer the context keeps (orders, pointer
     // targets, layouts, scroll records and their content lists) refers to a
     // node it still owns. Builds with KAVRYN_CHECK_NODE_LIFETIMES check it
@@ -87,6 +84,11 @@ public:
     // a constructor taking the full id.
     template <class T>
     T& acquire(const std::string& id);
+    // The same for an id not yet declared in this build; for one that was,
+    // nullptr, with `earlierType` set to that node's type name and nothing
+    // changed.
+    template <class T>
+    T* acquireUnique(const std::string& id, const char*& earlierType);
 
     // ---- layout ----
     LayoutState* createLayout(FlexDirection direction);
@@ -144,6 +146,10 @@ public:
     std::uint64_t drawOrderSortCount() const { return drawOrderSorts; }
 
 private:
+    using NodeMap = std::unordered_map<std::string, std::unique_ptr<UINode>>;
+    // acquire() once `key` was looked up in the registry.
+    template <class T>
+    T& acquireFound(const std::string& key, NodeMap::iterator found);
     // Registers a freshly constructed node under `key`, replacing any node of
     // another type, and prepares it for this build.
     UINode& adoptNode(const std::string& key, std::unique_ptr<UINode> node);
@@ -215,7 +221,7 @@ private:
 
     std::string pageId;
     std::uint64_t buildCounter = 0;
-    std::unordered_map<std::string, std::unique_ptr<UINode>> nodes;
+    NodeMap nodes;
     std::vector<UINode*> buildOrder;
     std::vector<UINode*> drawOrder;
     std::vector<std::unique_ptr<LayoutState>> layoutStates;
@@ -249,7 +255,22 @@ private:
 template <class T>
 T& UIContext::acquire(const std::string& id) {
     const std::string& key = fullIdInto(keyScratch, id);
-    auto found = nodes.find(key);
+    return acquireFound<T>(key, nodes.find(key));
+}
+
+template <class T>
+T* UIContext::acquireUnique(const std::string& id, const char*& earlierType) {
+    const std::string& key = fullIdInto(keyScratch, id);
+    const auto found = nodes.find(key);
+    if (found != nodes.end() && found->second->lastSeenBuild == buildCounter) {
+        earlierType = found->second->typeName();
+        return nullptr;
+    }
+    return &acquireFound<T>(key, found);
+}
+
+template <class T>
+T& UIContext::acquireFound(const std::string& key, NodeMap::iterator found) {
     if (found != nodes.end() && std::strcmp(found->second->typeName(), T::TypeName) == 0) {
         UINode& node = *found->second;
         if (node.lastSeenBuild != buildCounter) redeclare(node);

@@ -192,7 +192,7 @@ def test_a_widget_property_that_fails_reports_nothing_itself(probes):
 # ---- callback adapters, driven with real input -------------------------------------
 CALLBACKS = r'''
 import _reziz as kav
-from scenario import event, run
+from scenario import event, record, run
 
 state = {"checked": False, "on": False, "selected": 0, "value": 0.0, "text": ""}
 
@@ -221,7 +221,11 @@ def compose(ctx, frame, n):
     ctx.slider("slider", value=state["value"], position=(20, 190), size=(200, 20), on_change=typed("slider", "value"))
     ctx.input("field", text=state["text"], position=(260, 80), size=(200, 40), on_change=typed("input", "text"),
               on_enter=typed("enter"))
-    ctx.input("invalid", text=b"\xff", position=(260, 140), size=(200, 40), on_change=typed("invalid"))
+    try:
+        ctx.input("invalid", text=b"\xff", position=(260, 140), size=(200, 40), on_change=typed("invalid"))
+    except ValueError as error:  # refused where it is declared; declared again with text a str can hold
+        record("invalid refused", str(error))
+        ctx.input("invalid", text="", position=(260, 140), size=(200, 40), on_change=typed("invalid"))
 
 
 run(compose, steps=[
@@ -280,9 +284,9 @@ def test_string_adapter_and_enter(callbacks):
     assert callbacks["enter"] == [[]]
 
 
-def test_invalid_utf8_is_reported_and_the_callable_not_called(callbacks):
-    assert "invalid" not in callbacks.results
-    assert "UnicodeDecodeError" in callbacks.stderr, callbacks.describe()
+def test_text_that_is_not_utf8_is_refused_and_the_input_reports_a_str(callbacks):
+    assert "UTF-8" in callbacks["invalid refused"], callbacks.describe()
+    assert callbacks["invalid"] == [["str", "y"]]
 
 
 # ---- adapter lifetime: strong references, released when the widget is rebuilt ---------
