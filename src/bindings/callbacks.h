@@ -115,8 +115,8 @@ struct PyIntCallback : PyCallbackBase {
 // f((x, y))
 struct PyOffsetCallback : PyCallbackBase {
     using PyCallbackBase::PyCallbackBase;
-    void operator()(float x, float y) const {
-        GuardedCall([&] { callable(pybind11::make_tuple(static_cast<double>(x), static_cast<double>(y))); });
+    void operator()(double x, double y) const {
+        GuardedCall([&] { callable(pybind11::make_tuple(x, y)); });
     }
 };
 

@@ -8,7 +8,8 @@
 //      their order, the widget's required arguments after the id (its
 //      Extension), then its own properties in signature order; the first
 //      invalid value raises and nothing in the context has been touched;
-//   3. the node is acquired, the values stored, the Extension's values
+//   3. an id already declared in this pass raises ValueError; otherwise
+//      the node is acquired, the values stored, the Extension's values
 //      applied and the node finalized, with no Python code run in between
 //      except the release of the node's previous callbacks, during which
 //      declarations are refused;
@@ -35,6 +36,22 @@ namespace KAVRYN {
 // The node's id: a str (or bytes), as for every string property, but a
 // wrong type is a TypeError as for any missing or misplaced argument.
 std::string ParseId(PyObject* value);
+
+// Records that the method `method` (such as "label") declares nodes of the
+// type `typeName`, for the message of RefuseDuplicateId.
+void NoteDeclaringMethod(const char* typeName, const char* method);
+// Checks the converted values of a widget whose values must satisfy more
+// than their type, and raises ValueError when they do not: only the input's
+// text (valid UTF-8, since it comes back as a str) so far.
+template <class Properties>
+void CheckDeclaredValues(const Properties&) {}
+struct InputBoxProperties;
+void CheckDeclaredValues(const InputBoxProperties& values);
+
+// Raises ValueError naming the id and both methods with their node types:
+// `id` was already declared in this pass, and two nodes cannot share an id.
+[[noreturn]] void RefuseDuplicateId(const std::string& id, const char* earlierType, const char* typeName,
+                                    const char* method);
 
 // A panel declares no properties of its own.
 struct NoProperties {
@@ -74,6 +91,7 @@ public:
     // Adds the method `name` to the UIContext class.
     static void Register(pybind11::class_<ContextHandle>& cls, const char* name, const char* doc) {
         name_ = name;
+        NoteDeclaringMethod(Node::TypeName, name);
         SignatureLine signature(name, "id", "Id");
         keywords_.add("id");
         for (int i = 0; i < kRequired; ++i) {
@@ -139,8 +157,12 @@ private:
             values.*field.field = KAVRYN::Convert<Value>::From(slot, field.keyword);
             given |= std::uint64_t{1} << index;
         });
+        CheckDeclaredValues(values);
 
-        Node& node = context.acquire<Node>(id);
+        const char* earlierType = nullptr;
+        Node* acquired = context.acquireUnique<Node>(id, earlierType);
+        if (acquired == nullptr) RefuseDuplicateId(id, earlierType, Node::TypeName, name_);
+        Node& node = *acquired;
         typename BuilderOf<Node>::Type builder(&context, node);
         common.applyTo(builder);
         ForEachIndexed(kFields, [&](auto index, const auto& field) {

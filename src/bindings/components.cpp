@@ -1,6 +1,7 @@
 // The component methods of UIContext, one registration line per widget
 // (component.h makes each method from the widget's property table).
 #include <string>
+#include <unordered_map>
 
 #include <pybind11/pybind11.h>
 
@@ -26,6 +27,36 @@ std::string ParseId(PyObject* value) {
         throw py::error_already_set();
     }
     return parse_string(value, "id");
+}
+
+namespace {
+
+std::unordered_map<std::string, std::string>& DeclaringMethods() {
+    static std::unordered_map<std::string, std::string> methods;
+    return methods;
+}
+
+}  // namespace
+
+void NoteDeclaringMethod(const char* typeName, const char* method) { DeclaringMethods()[typeName] = method; }
+
+void RefuseDuplicateId(const std::string& id, const char* earlierType, const char* typeName, const char* method) {
+    const auto earlierMethod = DeclaringMethods().find(earlierType);
+    const std::string earlier = earlierMethod == DeclaringMethods().end() ? "?" : earlierMethod->second;
+    throw py::value_error("duplicate id '" + id + "' in one composition: declared by ctx." + earlier + " (" +
+                          earlierType + ") and again by ctx." + method + " (" + typeName +
+                          "); every node needs an id of its own");
+}
+
+void CheckDeclaredValues(const InputBoxProperties& values) {
+    // Python's own strict decoder: it refuses exactly what str() could not hold.
+    PyObject* decoded = PyUnicode_DecodeUTF8(values.text.data(), static_cast<Py_ssize_t>(values.text.size()), "strict");
+    if (decoded != nullptr) {
+        Py_DECREF(decoded);
+        return;
+    }
+    const py::error_already_set error;
+    throw py::value_error("text: expected valid UTF-8, " + std::string(py::str(error.value())));
 }
 
 // One line per widget: the Python method name and its docstring.

@@ -61,16 +61,16 @@ void RaiseExpected(const char* key, const char* what, py::handle value) {
     ThrowPending();
 }
 
-float parse_float(py::handle value, const char* key) {
+double parse_double(py::handle value, const char* key) {
     PyObject* object = value.ptr();
-    if (PyFloat_CheckExact(object)) return ToFloat(PyFloat_AS_DOUBLE(object));
+    if (PyFloat_CheckExact(object)) return PyFloat_AS_DOUBLE(object);
     if (PyLong_Check(object)) {
         const double number = PyLong_AsDouble(object);
         if (number == -1.0 && PyErr_Occurred()) {
             PyErr_Clear();
             RaiseExpected(key, "a float (this int is out of range)", value);
         }
-        return ToFloat(number);
+        return number;
     }
     const PyNumberMethods* number = NumberMethods(value);
     if (number == nullptr || (number->nb_float == nullptr && number->nb_index == nullptr)) {
@@ -78,8 +78,10 @@ float parse_float(py::handle value, const char* key) {
     }
     const double converted = PyFloat_AsDouble(object);  // runs the value's own __float__ / __index__
     if (converted == -1.0 && PyErr_Occurred()) ThrowPending();
-    return ToFloat(converted);
+    return converted;
 }
+
+float parse_float(py::handle value, const char* key) { return ToFloat(parse_double(value, key)); }
 
 bool parse_bool(py::handle value, const char* key) {
     PyObject* object = value.ptr();
@@ -175,12 +177,17 @@ Color parse_color(py::handle value, const char* key) {
     return value.cast<Color>();
 }
 
-std::pair<float, float> parse_float_pair(py::handle value, const char* key) {
+std::pair<double, double> parse_double_pair(py::handle value, const char* key) {
     const py::tuple tuple = AsTuple(value, key, "a pair of floats");
     if (tuple.size() != 2) throw py::value_error("需要一个包含 2 个 float 的 tuple");
-    const float first = parse_float(tuple[0], key);
-    const float second = parse_float(tuple[1], key);
+    const double first = parse_double(tuple[0], key);
+    const double second = parse_double(tuple[1], key);
     return {first, second};
+}
+
+std::pair<float, float> parse_float_pair(py::handle value, const char* key) {
+    const auto pair = parse_double_pair(value, key);
+    return {ToFloat(pair.first), ToFloat(pair.second)};
 }
 
 Sides parse_sides(py::handle value, const char* key) {

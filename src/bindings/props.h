@@ -36,6 +36,8 @@ Color parse_color(pybind11::handle value, const char* key);
 
 // Any iterable of exactly 2 numbers.
 std::pair<float, float> parse_float_pair(pybind11::handle value, const char* key);
+// The same in double precision (a scroll offset can be far beyond float's whole numbers).
+std::pair<double, double> parse_double_pair(pybind11::handle value, const char* key);
 
 // max(value, 0) as the framework clamps margins, paddings, gaps and flex
 // (NaN becomes 0 as well).
@@ -63,6 +65,7 @@ Sides parse_sides(pybind11::handle value, const char* key);
 // bytearray, kept as UTF-8 bytes) and a string list (any non-string iterable
 // of strings, read to the end).
 float parse_float(pybind11::handle value, const char* key);
+double parse_double(pybind11::handle value, const char* key);
 bool parse_bool(pybind11::handle value, const char* key);
 int parse_int(pybind11::handle value, const char* key);
 std::string parse_string(pybind11::handle value, const char* key);
@@ -146,8 +149,8 @@ template <>
 struct Convert<PointOverride> {
     static constexpr const char* TypeText = "Pair";
     static PointOverride From(pybind11::handle value, const char* key) {
-        const auto xy = parse_float_pair(value, key);
-        return Point2{xy.first, xy.second};
+        const auto xy = parse_double_pair(value, key);
+        return ScrollPoint{xy.first, xy.second};
     }
 };
 template <>
@@ -214,7 +217,7 @@ struct Convert<std::function<void(int)>> : ConvertCallback<PyIntCallback> {
     static constexpr const char* TypeText = "IntCallback";
 };
 template <>
-struct Convert<std::function<void(float, float)>> : ConvertCallback<PyOffsetCallback> {
+struct Convert<std::function<void(double, double)>> : ConvertCallback<PyOffsetCallback> {
     static constexpr const char* TypeText = "OffsetCallback";
 };
 template <>

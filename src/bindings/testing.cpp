@@ -2,9 +2,14 @@
 // test, in the calling thread, with synthetic input, a virtual clock,
 // screenshots and snapshot comparison (testing/stepped_app.h does the work: the
 // window's frame loop on an offscreen surface and a manual clock).
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,6 +23,7 @@
 #include "context/ui_context.h"
 #include "host/input_callbacks.h"
 #include "host/key_chord.h"
+#include "input/state.h"
 #include "testing/png_image.h"
 #include "testing/stepped_app.h"
 #include "widgets/node.h"
@@ -64,7 +70,26 @@ py::buffer_info ImageBuffer(Pixels& image) {
                            {width * 4, py::ssize_t{4}, py::ssize_t{1}}, true);
 }
 
+// What stands at `path`, for a file about to be read or replaced.
+enum class PathKind { Missing, RegularFile, Other };
+
+PathKind KindOf(const std::string& path, std::string& what) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        const bool missing = errno == ENOENT;
+        what = missing ? "missing" : std::string("not accessible: ") + std::strerror(errno);
+        return missing ? PathKind::Missing : PathKind::Other;
+    }
+    if (S_ISREG(info.st_mode)) return PathKind::RegularFile;
+    what = S_ISDIR(info.st_mode) ? "a directory" : S_ISFIFO(info.st_mode) ? "a FIFO" : "not a regular file";
+    return PathKind::Other;
+}
+
+// Reading a FIFO would wait for a writer, and reading a directory fails
+// obscurely: only regular files are opened.
 Pixels OpenPng(const std::string& path) {
+    std::string what;
+    if (KindOf(path, what) != PathKind::RegularFile) throw py::value_error("cannot read PNG file " + path + ": " + what);
     Pixels image;
     if (!LoadPng(path, image)) throw py::value_error("cannot read PNG file: " + path);
     return image;
@@ -72,19 +97,33 @@ Pixels OpenPng(const std::string& path) {
 
 // ---- assert_snapshot ----
 
+// A stored snapshot is replaced only on request, and never when something
+// other than a file stands in its place; one that exists but cannot be read
+// fails on its own, so a damaged reference is not taken for a missing one.
 void AssertSnapshot(const Pixels& image, const std::string& path, int tolerance) {
     if (tolerance < 0 || tolerance > 255) throw py::value_error("tolerance must be between 0 and 255");
     const std::string newPath = BesidePath(path, "new");
     const std::string diffPath = BesidePath(path, "diff");
+    std::string what;
+    const PathKind kind = KindOf(path, what);
+    if (kind == PathKind::Other) {
+        FailAssertion("stored snapshot " + path + " is " + what + ", not a PNG file; nothing was written");
+    }
     if (UpdateRequested()) {
         SaveOrRaise(path, image);
         return;
     }
-    Pixels stored;
-    if (!LoadPng(path, stored)) {
+    if (kind == PathKind::Missing) {
         SaveOrRaise(newPath, image);
         FailAssertion("no stored snapshot at " + path + "; the new picture is at " + newPath + " (set " +
                       kUpdateVariable + "=1 to store it)");
+    }
+    Pixels stored;
+    if (!LoadPng(path, stored)) {
+        SaveOrRaise(newPath, image);
+        FailAssertion("stored snapshot " + path + " cannot be read as a PNG (corrupt or truncated) and was left " +
+                      "as it is; restore it, or replace it with " + kUpdateVariable + "=1 once the new picture at " +
+                      newPath + " is right");
     }
     const PixelComparison comparison = ComparePixels(stored, image, tolerance);
     if (!comparison.sameSize) {
@@ -108,12 +147,49 @@ void AssertSnapshot(const Pixels& image, const std::string& path, int tolerance)
 
 // ---- App ----
 
+RectFrame IntersectRects(const RectFrame& a, const RectFrame& b) {
+    const float left = std::max(a.x, b.x), top = std::max(a.y, b.y);
+    const float right = std::min(a.x + a.width, b.x + b.width), bottom = std::min(a.y + a.height, b.y + b.height);
+    return {left, top, std::max(right - left, 0.0f), std::max(bottom - top, 0.0f)};
+}
+
+// The part of the node's frame that shows: inside the clip of the scroll
+// areas around it and inside the window.
+RectFrame ShownPart(const UINode& node, const RectFrame& window) {
+    if (!node.primitive.visible) return {};
+    RectFrame shown = IntersectRects(PrimitiveFrame(node.primitive), window);
+    if (node.primitive.clip.active) shown = IntersectRects(shown, node.primitive.clip.rect);
+    return shown;
+}
+
+// Why ShownPart is empty.
+std::string HiddenReason(const UINode& node) {
+    if (!node.primitive.visible) return "not visible";
+    if (node.primitive.clip.active) return "clipped out of view by the scroll area around it";
+    return "outside the window";
+}
+
+std::string LocalId(const UIContext& context, const UINode& node) {
+    const std::string prefix = context.fullId("");
+    return node.id.compare(0, prefix.size(), prefix) == 0 ? node.id.substr(prefix.size()) : node.id;
+}
+
+std::string FormatNumber(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
 class TestApp {
 public:
     TestApp(const PyAppConfig& config, py::function compose) : config_(config), compose_(std::move(compose)) {}
 
     TestApp& enter() {
         if (stepped_) throw std::runtime_error("this testing App is already open");
+        // Sizes are clamped as run_app clamps them where no screen is known.
+        DslAppConfig host = config_.toHost();
+        host.width = ClampWindowSide(host.width, 0);
+        host.height = ClampWindowSide(host.height, 0);
         if (PythonRunInProgress()) throw std::runtime_error("another application is running in this process");
         run_ = std::make_unique<ScopedPythonRun>();
         py::object pyContext = py::cast(run_->NewHandle());
@@ -121,8 +197,7 @@ public:
         environment_ = std::make_unique<PythonLoopEnvironment>(true);
         stepped_ = std::make_unique<SteppedApp>();
         std::string error;
-        if (!stepped_->open(config_.toHost(), ComposeAdapter{compose_, std::move(pyContext), handle},
-                            *environment_, error)) {
+        if (!stepped_->open(host, ComposeAdapter{compose_, std::move(pyContext), handle}, *environment_, error)) {
             exit();
             throw std::runtime_error("testing App could not open: " + error);
         }
@@ -181,9 +256,24 @@ public:
         stepOnce();
     }
 
+    // Clicks the centre of the part of the node that shows; raises when
+    // none of it shows or another node would take the click there.
     void clickOn(const std::string& id, const std::string& button) {
-        const RectFrame frame = frameOf(id);
-        click(frame.x + frame.width * 0.5f, frame.y + frame.height * 0.5f, button, true);
+        UIContext& context = app().context();
+        const UINode& node = declaredNode(id);
+        const RectFrame shown = ShownPart(node, RectFrame{0.0f, 0.0f, State.screenWidth, State.screenHeight});
+        if (shown.width <= 0.0f || shown.height <= 0.0f) {
+            throw std::runtime_error("cannot click '" + id + "': it is " + HiddenReason(node));
+        }
+        const float x = shown.x + shown.width * 0.5f, y = shown.y + shown.height * 0.5f;
+        const UINode* hit = context.nodeAt(x, y);
+        if (hit != &node) {
+            throw std::runtime_error("cannot click '" + id + "' at (" + FormatNumber(x) + ", " + FormatNumber(y) +
+                                     "): " + (hit != nullptr ? "it is covered by '" + LocalId(context, *hit) + "'"
+                                                             : std::string("it does not take the pointer "
+                                                                           "(disabled, or below a popup)")));
+        }
+        click(x, y, button, true);
     }
 
     void press(const std::string& keys, bool perStep) {
@@ -209,18 +299,13 @@ public:
 
     void resize(int width, int height) {
         if (width < 1 || height < 1) throw py::value_error("width and height must be positive");
-        if (!app().resize(width, height)) throw std::runtime_error("the context refused the new size");
+        if (!app().resize(ClampWindowSide(width, 0), ClampWindowSide(height, 0))) {
+            throw std::runtime_error("the context refused the new size");
+        }
         stepOnce();
     }
 
-    RectFrame frameOf(const std::string& id) {
-        UIContext& context = app().context();
-        const UINode* node = context.findNode(context.fullId(id));
-        if (node == nullptr || node->lastSeenBuild != context.currentBuild()) {
-            throw py::key_error("no node with id '" + id + "' in the last composition");
-        }
-        return PrimitiveFrame(node->primitive);
-    }
+    RectFrame frameOf(const std::string& id) { return PrimitiveFrame(declaredNode(id).primitive); }
 
     Pixels screenshot() { return app().readPixels(); }
     const char* backend() { return app().backend(); }
@@ -239,6 +324,15 @@ public:
     void setClipboard(const std::string& text) { app().clipboard() = text; }
 
 private:
+    const UINode& declaredNode(const std::string& id) {
+        UIContext& context = app().context();
+        const UINode* node = context.findNode(context.fullId(id));
+        if (node == nullptr || node->lastSeenBuild != context.currentBuild()) {
+            throw py::key_error("no node with id '" + id + "' in the last composition");
+        }
+        return *node;
+    }
+
     void stepOnce() {
         app().step(kDefaultFrameSeconds);
         raisePendingError();
@@ -317,7 +411,8 @@ void bind_testing(py::module_& m) {
 
     py::class_<TestApp>(testing, "App",
                         "with testing.App(config, compose) as app: opens the application offscreen (or in a "
-                        "hidden window), draws its first frame and closes it at the end of the block. It runs "
+                        "hidden window), draws its first frame and closes it at the end of the block. The config's size "
+                        "is clamped to 1..16384 a side, as run_app clamps it without a screen. It runs "
                         "the window's frame loop on a virtual clock: call_later fires on it, callbacks of "
                         "call_soon_threadsafe run at the next step, stop_app ends the app (exit_code). An "
                         "exception of the compose function, a widget callback, a timer or a posted callback "
@@ -346,7 +441,11 @@ void bind_testing(py::module_& m) {
         .def(
             "mouse_up", [](TestApp& app, const std::string& button) { app.setButton(button, false); },
             "Releases the button; one step.", py::arg("button") = "left")
-        .def("click_on", &TestApp::clickOn, "Clicks the centre of the node with this id.", py::arg("id"),
+        .def("click_on", &TestApp::clickOn,
+             "Clicks the centre of the part of the node with this id that shows. Raises RuntimeError, saying "
+             "why, when none of it shows (hidden, clipped out by a scroll area, outside the window) or another "
+             "node would take the click there (covered, disabled, below a popup).",
+             py::arg("id"),
              py::arg("button") = "left")
         .def("press", &TestApp::press,
              "Presses and releases a key combination such as 'ctrl+a', 'shift+left' or 'enter': two steps. "
@@ -360,7 +459,9 @@ void bind_testing(py::module_& m) {
              "Turns the wheel (positive dy scrolls up); one step. per_step=False only queues the turn for the "
              "next step.",
              py::arg("dy"), py::arg("dx") = 0.0f, py::arg("per_step") = true)
-        .def("resize", &TestApp::resize, "Resizes the window; one step.", py::arg("width"), py::arg("height"))
+        .def("resize", &TestApp::resize,
+             "Resizes the window (at most 16384 a side, as run_app without a screen); one step.", py::arg("width"),
+             py::arg("height"))
         .def("frame_of", &TestApp::frameOf, "The laid-out rectangle of the node with this id (KeyError if none).",
              py::arg("id"))
         .def("screenshot", &TestApp::screenshot, "The last drawn frame as an Image.")
@@ -380,7 +481,9 @@ void bind_testing(py::module_& m) {
     testing.def("assert_snapshot", &AssertSnapshot,
                 "Compares the image with the PNG at path. On a mismatch, or when there is no PNG yet, writes "
                 "<name>.new.png (and <name>.diff.png with differing pixels in red) beside it and raises "
-                "AssertionError; with KAVRYN_UPDATE_SNAPSHOTS=1 it stores the image at path instead. A channel "
+                "AssertionError; with KAVRYN_UPDATE_SNAPSHOTS=1 it stores the image at path instead. A stored "
+                "PNG that cannot be read (corrupt, truncated) fails with its own message and is left as it is; "
+                "a directory or FIFO at path fails and is never written to. A channel "
                 "difference up to tolerance (0..255) counts as equal.",
                 py::arg("image"), py::arg("path"), py::arg("tolerance") = 0);
 }

@@ -75,18 +75,21 @@ void UIContext::ensureDrawOrder() {
 
 // ---- update ----
 
-UINode* UIContext::findPointerHit() const {
+UINode* UIContext::findPointerHit() const { return nodeAt(State.mouseX, State.mouseY); }
+
+UINode* UIContext::nodeAt(float x, float y) const {
     for (auto it = drawOrder.rbegin(); it != drawOrder.rend(); ++it) {
         UINode* node = *it;
         const UIPrimitive& p = node->primitive;
         if (!p.visible || !p.enabled || !node->takesPointer()) continue;
         if (State.inputBlocked && p.layer != RenderLayer::Popup) continue;
-        if (node->containsPointer(State.mouseX, State.mouseY)) return node;
+        if (node->containsPointer(x, y)) return node;
     }
     return nullptr;
 }
 
 void UIContext::update() {
+    checkNodeLifetimes();
     ensureDrawOrder();
 
     State.inputBlocked = std::any_of(drawOrder.begin(), drawOrder.end(), [](const UINode* node) {

@@ -19,9 +19,17 @@ namespace {
 bool IsRow(FlexDirection direction) { return direction != FlexDirection::Column; }
 
 // Offsets land on whole device pixels so scrolled text stays sharp.
-float SnapToDevicePixel(float value, float scale) {
+double SnapToDevicePixel(double value, float scale) {
     return scale > 0.0f ? std::round(value * scale) / scale : std::round(value);
 }
+
+// The longest empty room a list's skipped items take in the content layout,
+// whose positions are floats: longer room is counted aside in double
+// precision, so the rows in view are placed to the pixel however far down
+// a long list they are. Room skipped before the rows in view lies wholly
+// before the viewport, so moving the content by what was left out keeps
+// everything declared before it out of view too.
+constexpr double kLaidOutSpacer = 4096.0;
 
 }  // namespace
 
@@ -48,7 +56,8 @@ void UIContext::endScrollContent(LayoutState* content) {
     if (record.content != content) return;
     layoutStack.pop_back();
     openScrolls.pop_back();
-    if (record.trailingSpace >= 0.0f) appendSpacer(*content, record.trailingSpace);
+    if (record.scroll == nullptr) return;  // the area was replaced meanwhile
+    if (record.trailingSpace >= 0.0) record.trailingExcess = appendSpacer(*content, record.trailingSpace);
     const std::size_t first = std::min(record.firstNode, buildOrder.size());
     record.scroll->contentNodes.assign(buildOrder.begin() + static_cast<std::ptrdiff_t>(first), buildOrder.end());
     // One inside a layout is resolved with that layout, once its frame is
@@ -59,48 +68,53 @@ void UIContext::endScrollContent(LayoutState* content) {
 bool UIContext::visibleRange(float extent, int count, int& first, int& last) {
     if (openScrolls.empty()) return false;
     ScrollRecord& record = scrollRecords[openScrolls.back()];
+    if (record.scroll == nullptr) return false;  // the area was replaced meanwhile
     const ScrollState& scroll = *record.scroll;
     LayoutState& content = *record.content;
     const bool row = IsRow(scroll.direction);
     count = std::max(count, 0);
-    const float stride = std::max(extent, 0.0f) + content.gap;
+    const double stride = static_cast<double>(std::max(extent, 0.0f)) + content.gap;
     first = 0;
     last = count;
-    if (stride <= 0.0f || count == 0) return true;
+    if (stride <= 0.0 || count == 0) return true;
 
     // Until the first layout the viewport is at most the window.
-    float view = row ? scroll.viewport.width : scroll.viewport.height;
+    double view = row ? scroll.viewport.width : scroll.viewport.height;
     if (!scroll.laidOut) view = row ? State.screenWidth : State.screenHeight;
-    const float offset = row ? scroll.offset.x : scroll.offset.y;
+    const double offset = row ? scroll.offset.x : scroll.offset.y;
     // Where the first item starts: after the items declared before it.
-    const float start = contentMainExtent(content) + (content.items.empty() ? 0.0f : content.gap) -
-                        (row ? content.paddingRight : content.paddingBottom);
+    const double start = static_cast<double>(contentMainExtent(content)) + record.leadingExcess +
+                         (content.items.empty() ? 0.0 : content.gap) -
+                         (row ? content.paddingRight : content.paddingBottom);
     // Clamped before the conversion: a tiny stride gives indices far beyond int.
     const auto index = [count](double position) {
         return static_cast<int>(std::clamp(position, 0.0, static_cast<double>(count)));
     };
-    first = index(std::floor((static_cast<double>(offset) - start) / stride));
-    last = std::max(first, index(std::ceil((static_cast<double>(offset) + view - start) / stride)));
+    first = index(std::floor((offset - start) / stride));
+    last = std::max(first, index(std::ceil((offset + view - start) / stride)));
 
-    if (first > 0) appendSpacer(content, static_cast<float>(first) * stride - content.gap);
+    if (first > 0) record.leadingExcess += appendSpacer(content, static_cast<double>(first) * stride - content.gap);
     if (last < count) {
-        record.trailingSpace = std::max(record.trailingSpace, 0.0f) + static_cast<float>(count - last) * stride -
-                               content.gap;
+        record.trailingSpace =
+            std::max(record.trailingSpace, 0.0) + static_cast<double>(count - last) * stride - content.gap;
     }
     return true;
 }
 
-void UIContext::appendSpacer(LayoutState& content, float length) {
+double UIContext::appendSpacer(LayoutState& content, double length) {
+    length = std::max(length, 0.0);
+    const double laidOut = std::min(length, kLaidOutSpacer);
     LayoutState* spacer = createLayout(content.direction);
     LayoutBuildInfo& info = spacer->info;
     if (IsRow(content.direction)) {
         info.hasWidth = true;
-        info.width = std::max(length, 0.0f);
+        info.width = static_cast<float>(laidOut);
     } else {
         info.hasHeight = true;
-        info.height = std::max(length, 0.0f);
+        info.height = static_cast<float>(laidOut);
     }
     content.items.push_back({nullptr, spacer, info});
+    return length - laidOut;
 }
 
 // ---- resolution ----
@@ -135,21 +149,22 @@ void UIContext::resolveScrollContent(ScrollRecord& record) {
     const float inset = std::max(p.borderWidth, 0.0f);
     const RectFrame inner{frame.x + inset, frame.y + inset, std::max(frame.width - 2 * inset, 0.0f),
                           std::max(frame.height - 2 * inset, 0.0f)};
-    const float extent = contentMainExtent(*record.content);
-    const bool overflows = extent > (row ? inner.width : inner.height) + 0.5f;
+    const double laidOutExtent = contentMainExtent(*record.content);
+    const double extent = laidOutExtent + record.leadingExcess + record.trailingExcess;
+    const bool overflows = extent > (row ? inner.width : inner.height) + 0.5;
     const float bar = overflows ? std::min(scroll.barThickness, row ? inner.height : inner.width) : 0.0f;
 
     const RectFrame previousViewport = scroll.viewport;
-    const float previousWidth = scroll.contentWidth, previousHeight = scroll.contentHeight;
+    const double previousWidth = scroll.contentWidth, previousHeight = scroll.contentHeight;
     scroll.viewport = inner;
     if (row) {
         scroll.viewport.height -= bar;
-        scroll.contentWidth = std::max(extent, inner.width);
+        scroll.contentWidth = std::max(extent, static_cast<double>(inner.width));
         scroll.contentHeight = scroll.viewport.height;
     } else {
         scroll.viewport.width -= bar;
         scroll.contentWidth = scroll.viewport.width;
-        scroll.contentHeight = std::max(extent, inner.height);
+        scroll.contentHeight = std::max(extent, static_cast<double>(inner.height));
     }
     scroll.laidOut = true;
     scroll.clampOffsets();
@@ -161,9 +176,15 @@ void UIContext::resolveScrollContent(ScrollRecord& record) {
         record.node->dirty = true;
     }
 
-    const RectFrame contentFrame{inner.x - SnapToDevicePixel(scroll.offset.x, State.dpiScaleX),
-                                 inner.y - SnapToDevicePixel(scroll.offset.y, State.dpiScaleY), scroll.contentWidth,
-                                 scroll.contentHeight};
+    // The layout holds the content without the room left out before the
+    // visible items: it starts that much further down (right), in doubles.
+    const double shownX = scroll.offset.x - (row ? record.leadingExcess : 0.0);
+    const double shownY = scroll.offset.y - (row ? 0.0 : record.leadingExcess);
+    const double laidOutWidth = row ? std::max(laidOutExtent, static_cast<double>(inner.width)) : scroll.contentWidth;
+    const double laidOutHeight = row ? scroll.contentHeight : std::max(laidOutExtent, static_cast<double>(inner.height));
+    const RectFrame contentFrame{static_cast<float>(inner.x - SnapToDevicePixel(shownX, State.dpiScaleX)),
+                                 static_cast<float>(inner.y - SnapToDevicePixel(shownY, State.dpiScaleY)),
+                                 static_cast<float>(laidOutWidth), static_cast<float>(laidOutHeight)};
     // The content of a hidden area is neither drawn nor hit.
     const RectFrame shown = p.visible ? inner : RectFrame{inner.x, inner.y, 0.0f, 0.0f};
     const ClipShape outer = layoutClip;
@@ -177,6 +198,7 @@ void UIContext::resolveScrollContent(ScrollRecord& record) {
 void UIContext::routeWheel() {
     if (State.scrollDeltaX == 0.0f && State.scrollDeltaY == 0.0f) return;
     for (auto it = scrollRecords.rbegin(); it != scrollRecords.rend(); ++it) {
+        if (it->node == nullptr) continue;
         const UIPrimitive& p = it->node->primitive;
         // An area already at its end hands the wheel on to the one around it.
         if (!p.visible || !p.enabled || !it->scroll->canTakeWheel(State.scrollDeltaX, State.scrollDeltaY)) continue;

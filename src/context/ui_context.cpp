@@ -2,6 +2,10 @@
 #include "context/ui_context.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <unordered_set>
 
 #include "renderer/renderer.h"
 
@@ -12,10 +16,13 @@ namespace {
 // A node undeclared for more builds than this is deleted at the next begin().
 constexpr std::uint64_t kEvictionAge = 120;
 
-template <class T>
-void EraseValue(std::vector<T>& values, const T& value) {
-    values.erase(std::remove(values.begin(), values.end(), value), values.end());
+template <class T, class Predicate>
+void EraseIf(std::vector<T>& values, Predicate predicate) {
+    values.erase(std::remove_if(values.begin(), values.end(), predicate), values.end());
 }
+
+// std::less orders any two pointers, which the built-in < does not promise.
+using NodeOrder = std::less<const UINode*>;
 
 }  // namespace
 
@@ -24,25 +31,31 @@ void EraseValue(std::vector<T>& values, const T& value) {
 void UIContext::begin(const std::string& page) {
     composing = false;  // eviction below releases callbacks: no declaration meanwhile
     destroyRetiredNodes();
+    // A content list names its area's nodes for the pass that declared them
+    // only: an area left undeclared must not keep them past their eviction.
+    for (const ScrollRecord& record : scrollRecords) {
+        if (record.scroll != nullptr) record.scroll->contentNodes.clear();
+    }
     pageId = page;
     ++buildCounter;
 
-    bool deletedAny = false;
-    for (auto entry = nodes.begin(); entry != nodes.end();) {
-        const UINode& node = *entry->second;
-        if (node.lastSeenBuild == 0 || buildCounter - node.lastSeenBuild > kEvictionAge) {
-            Renderer::ReleaseCachedSurface(node.id);
-            retiredNodes.push_back(std::move(entry->second));
-            entry = nodes.erase(entry);
-            deletedAny = true;
-        } else {
-            ++entry;
-        }
+    std::vector<const UINode*> evicted;
+    for (const auto& entry : nodes) {
+        const UINode& node = *entry.second;
+        if (node.lastSeenBuild == 0 || buildCounter - node.lastSeenBuild > kEvictionAge) evicted.push_back(&node);
     }
-    if (deletedAny) {
-        drawOrder.clear();
-        lastPointerTargets.clear();
-        drawOrderValid = false;
+    if (!evicted.empty()) {
+        std::sort(evicted.begin(), evicted.end(), NodeOrder());
+        forgetNodes(evicted);
+        for (auto entry = nodes.begin(); entry != nodes.end();) {
+            if (std::binary_search(evicted.begin(), evicted.end(), entry->second.get(), NodeOrder())) {
+                Renderer::ReleaseCachedSurface(entry->second->id);
+                retiredNodes.push_back(std::move(entry->second));
+                entry = nodes.erase(entry);
+            } else {
+                ++entry;
+            }
+        }
         drawOrderSignature = 0;
     }
 
@@ -159,7 +172,7 @@ UINode& UIContext::adoptNode(const std::string& key, std::unique_ptr<UINode> nod
     structureChanged = true;
     std::unique_ptr<UINode>& slot = nodes[key];
     if (slot) {
-        forgetNode(slot.get());
+        forgetNodes({slot.get()});
         retiredNodes.push_back(std::move(slot));
     }
     slot = std::move(node);
@@ -167,19 +180,68 @@ UINode& UIContext::adoptNode(const std::string& key, std::unique_ptr<UINode> nod
     return *slot;
 }
 
-void UIContext::forgetNode(UINode* target) {
-    EraseValue(buildOrder, target);
-    EraseValue(drawOrder, target);
-    EraseValue(lastPointerTargets, target);
-    EraseValue(previousBuildOrder, target);
-    EraseValue(returningNodes, target);
+void UIContext::forgetNodes(const std::vector<const UINode*>& gone) {
+    const auto isGone = [&gone](const UINode* node) {
+        return std::binary_search(gone.begin(), gone.end(), node, NodeOrder());
+    };
+    // Scroll records refer to the build order by index: count what leaves before their content.
+    for (ScrollRecord& record : scrollRecords) {
+        if (record.node != nullptr && isGone(record.node)) {
+            record.node = nullptr;
+            record.scroll = nullptr;  // it lives in the node
+        }
+        const auto contentStart = buildOrder.begin() + static_cast<std::ptrdiff_t>(
+                                                           std::min(record.firstNode, buildOrder.size()));
+        record.firstNode -= static_cast<std::size_t>(std::count_if(buildOrder.begin(), contentStart, isGone));
+        if (record.scroll != nullptr) EraseIf(record.scroll->contentNodes, isGone);
+    }
+    EraseIf(buildOrder, isGone);
+    EraseIf(drawOrder, isGone);
+    EraseIf(lastPointerTargets, isGone);
+    EraseIf(pointerTargets, isGone);
+    EraseIf(previousBuildOrder, isGone);
+    EraseIf(returningNodes, isGone);
     for (const auto& layout : layoutStates) {
-        auto& items = layout->items;
-        items.erase(std::remove_if(items.begin(), items.end(),
-                                   [target](const LayoutItem& item) { return item.node == target; }),
-                    items.end());
+        EraseIf(layout->items, [&isGone](const LayoutItem& item) { return item.node != nullptr && isGone(item.node); });
+    }
+    // The last frame's list is only compared with the next one; without the
+    // node it no longer matches, and the next frame is drawn whole.
+    if (std::any_of(lastFrame.begin(), lastFrame.end(), [&isGone](const DrawnNode& drawn) { return isGone(drawn.node); })) {
+        lastFrame.clear();
     }
     drawOrderValid = false;
+}
+
+bool UIContext::holdsOnlyLiveNodes() const {
+    std::unordered_set<const UINode*> live;
+    for (const auto& entry : nodes) live.insert(entry.second.get());
+    const auto isLive = [&live](const UINode* node) { return live.count(node) > 0; };
+    const auto allLive = [&isLive](const std::vector<UINode*>& list) {
+        return std::all_of(list.begin(), list.end(), isLive);
+    };
+    if (!allLive(buildOrder) || !allLive(drawOrder) || !allLive(lastPointerTargets) || !allLive(pointerTargets) ||
+        !allLive(previousBuildOrder) || !allLive(returningNodes)) {
+        return false;
+    }
+    for (const auto& layout : layoutStates) {
+        for (const LayoutItem& item : layout->items) {
+            if (item.node != nullptr && !isLive(item.node)) return false;
+        }
+    }
+    for (const ScrollRecord& record : scrollRecords) {
+        if (record.node != nullptr && !isLive(record.node)) return false;
+        if (record.scroll != nullptr && !allLive(record.scroll->contentNodes)) return false;
+    }
+    return std::all_of(lastFrame.begin(), lastFrame.end(), [&isLive](const DrawnNode& drawn) { return isLive(drawn.node); });
+}
+
+void UIContext::checkNodeLifetimes() const {
+#ifdef KAVRYN_CHECK_NODE_LIFETIMES
+    if (!holdsOnlyLiveNodes()) {
+        std::fputs("UIContext: a list of the context still refers to a node that was removed\n", stderr);
+        std::abort();
+    }
+#endif
 }
 
 // ---- layer invalidation ----

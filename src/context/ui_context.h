@@ -74,12 +74,22 @@ public:
     // Nodes replaced by a node of another type during this pass; they are
     // destroyed when the pass ends, never while a declaration may use them.
     std::size_t retiredNodeCount() const { return retiredNodes.size(); }
+    // True when every node pointer the context keeps (orders, pointer
+    // targets, layouts, scroll records and their content lists) refers to a
+    // node it still owns. Builds with KAVRYN_CHECK_NODE_LIFETIMES check it
+    // at the start of every update() and abort when it fails.
+    bool holdsOnlyLiveNodes() const;
 
     // The node of type T for local id `id` in this build, created if needed.
     // T provides `static constexpr const char* TypeName` (its class name) and
     // a constructor taking the full id.
     template <class T>
     T& acquire(const std::string& id);
+    // The same for an id not yet declared in this build; for one that was,
+    // nullptr, with `earlierType` set to that node's type name and nothing
+    // changed.
+    template <class T>
+    T* acquireUnique(const std::string& id, const char*& earlierType);
 
     // ---- layout ----
     LayoutState* createLayout(FlexDirection direction);
@@ -144,6 +154,10 @@ public:
     // The same, written into `out` (keeps its storage); returns `out`.
     const std::string& fullIdInto(std::string& out, const std::string& localId) const;
     UINode* findNode(const std::string& fullId) const;
+    // The node a press at (x, y) would reach first: the topmost visible,
+    // enabled node there (only popups while one blocks the input below),
+    // through the clips of scroll areas; nullptr when there is none.
+    UINode* nodeAt(float x, float y) const;
     const std::vector<UINode*>& currentBuildOrder() const { return buildOrder; }
     const std::vector<UINode*>& currentDrawOrder() const { return drawOrder; }
     std::uint64_t currentBuild() const { return buildCounter; }
@@ -154,14 +168,21 @@ public:
     std::uint64_t drawOrderSortCount() const { return drawOrderSorts; }
 
 private:
+    using NodeMap = std::unordered_map<std::string, std::unique_ptr<UINode>>;
+    // acquire() once `key` was looked up in the registry.
+    template <class T>
+    T& acquireFound(const std::string& key, NodeMap::iterator found);
     // Registers a freshly constructed node under `key`, replacing any node of
     // another type, and prepares it for this build.
     UINode& adoptNode(const std::string& key, std::unique_ptr<UINode> node);
     // Prepares an existing node for its first declaration in this build.
     void redeclare(UINode& node);
-    // Removes every plain pointer to a node that is about to be destroyed
-    // while the build is running (an id re-declared with another type).
-    void forgetNode(UINode* node);
+    // Removes every plain pointer to the nodes in `gone` (sorted), which are
+    // about to be retired: the only place that cleans the registries.
+    void forgetNodes(const std::vector<const UINode*>& gone);
+    // Aborts with a message when holdsOnlyLiveNodes() fails, in builds with
+    // KAVRYN_CHECK_NODE_LIFETIMES; does nothing in others.
+    void checkNodeLifetimes() const;
     // Destroys the retired nodes; declarations are refused meanwhile, since
     // releasing their callbacks may run application code.
     void destroyRetiredNodes();
@@ -218,19 +239,29 @@ private:
     RectFrame lastRingFrame;
 
     // ---- scroll areas ----
+    // A record whose scroll area was replaced while its content was being
+    // declared keeps its content layout (still on the stack) with no node
+    // and no scroll state: it is neither laid out nor given the wheel.
     struct ScrollRecord {
         UINode* node = nullptr;
         ScrollState* scroll = nullptr;
         LayoutState* content = nullptr;
         std::size_t firstNode = 0;  // buildOrder index of the first content node
-        float trailingSpace = -1.0f;  // room after the visible items; < 0: none
+        double trailingSpace = -1.0;  // room after the visible items; < 0: none
         bool inLayout = false;        // the scroll area is an item of a layout
         bool resolved = false;
+        // The room of skipped list items the (float) layout does not hold:
+        // before the visible items (all of it lies before the viewport) and
+        // after them.
+        double leadingExcess = 0.0;
+        double trailingExcess = 0.0;
     };
     void resolveScrollContentOf(UINode& node);
     void resolveScrollContent(ScrollRecord& record);
     float contentMainExtent(const LayoutState& content) const;
-    void appendSpacer(LayoutState& content, float length);
+    // Appends an empty item `length` long, at most kLaidOutSpacer of it in
+    // the layout; returns the rest.
+    double appendSpacer(LayoutState& content, double length);
     // Gives the frame's wheel to the innermost scroll area under the pointer
     // that can still move that way.
     void routeWheel();
@@ -242,7 +273,7 @@ private:
 
     std::string pageId;
     std::uint64_t buildCounter = 0;
-    std::unordered_map<std::string, std::unique_ptr<UINode>> nodes;
+    NodeMap nodes;
     std::vector<UINode*> buildOrder;
     std::vector<UINode*> drawOrder;
     std::vector<std::unique_ptr<LayoutState>> layoutStates;
@@ -276,7 +307,22 @@ private:
 template <class T>
 T& UIContext::acquire(const std::string& id) {
     const std::string& key = fullIdInto(keyScratch, id);
-    auto found = nodes.find(key);
+    return acquireFound<T>(key, nodes.find(key));
+}
+
+template <class T>
+T* UIContext::acquireUnique(const std::string& id, const char*& earlierType) {
+    const std::string& key = fullIdInto(keyScratch, id);
+    const auto found = nodes.find(key);
+    if (found != nodes.end() && found->second->lastSeenBuild == buildCounter) {
+        earlierType = found->second->typeName();
+        return nullptr;
+    }
+    return &acquireFound<T>(key, found);
+}
+
+template <class T>
+T& UIContext::acquireFound(const std::string& key, NodeMap::iterator found) {
     if (found != nodes.end() && std::strcmp(found->second->typeName(), T::TypeName) == 0) {
         UINode& node = *found->second;
         if (node.lastSeenBuild != buildCounter) redeclare(node);

@@ -14,6 +14,7 @@
 #include "input/key_names.h"
 #include "input/state.h"
 #include "renderer/renderer.h"
+#include "renderer/utf8.h"
 #include "style/animation.h"
 #include "widgets/shortcut_keys.h"
 #include "widgets/widget_paint.h"
@@ -23,6 +24,26 @@ namespace KAVRYN {
 namespace {
 
 constexpr float kRepaintSeconds = 0.18f;
+constexpr unsigned int kReplacementCharacter = 0xFFFD;
+
+// Text from outside (a clipboard another program filled; typed text is
+// encoded from code points and always valid) with every byte
+// that does not start a well-formed sequence replaced by U+FFFD, so the
+// application is always handed valid UTF-8.
+std::string ReplaceInvalidUtf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t index = 0; index < text.size();) {
+        unsigned int codepoint = 0;
+        const std::size_t start = index;
+        if (NextUtf8Codepoint(text, index, codepoint)) {
+            out.append(text, start, index - start);
+        } else {
+            AppendUtf8Codepoint(out, kReplacementCharacter);
+        }
+    }
+    return out;
+}
 constexpr float kTextInset = 10.0f;
 constexpr float kSpaceWidthFactor = 0.3f;
 constexpr float kProgressSpeed = 15.0f;
@@ -449,7 +470,7 @@ bool InputBoxNode::handleShortcuts(bool ctrl, bool shift, bool& historyChangedTe
     }
     if (fired[kPaste]) {
         std::string pasted;
-        if (ReadClipboard(pasted)) edited |= insertFiltered(std::move(pasted));
+        if (ReadClipboard(pasted)) edited |= insertFiltered(ReplaceInvalidUtf8(pasted));
     }
     if (fired[kUndo]) historyChangedText |= restoreUndoState(shift ? 1 : -1);
     if (fired[kRedo]) historyChangedText |= restoreUndoState(1);

@@ -20,6 +20,7 @@
 #include <tuple>
 #include <utility>
 
+#include "context/scroll_state.h"
 #include "style/types.h"
 #include "widgets/node.h"
 
@@ -39,10 +40,10 @@ struct ColorOverride {
 // own state otherwise).
 struct PointOverride {
     PointOverride() = default;
-    PointOverride(const Point2& point) : set(true), value(point) {}  // NOLINT: implicit, a point sets it
+    PointOverride(const ScrollPoint& point) : set(true), value(point) {}  // NOLINT: implicit, a point sets it
 
     bool set = false;
-    Point2 value;
+    ScrollPoint value;
 };
 
 // Room inside a container's edges, per side.

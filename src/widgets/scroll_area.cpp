@@ -1,6 +1,7 @@
 #include "widgets/scroll_area.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "input/state.h"
@@ -11,6 +12,24 @@
 namespace KAVRYN {
 
 namespace {
+
+// Moves `offset` a `fraction` of the way to `target`, landing on it once
+// less than half a device pixel (at `scale` device pixels per logical one)
+// remains, or less than a few steps of a double at that magnitude, whichever
+// is more: the rest would not show, and a smaller step might not change the
+// value at all. Returns whether the offset changed.
+bool GlideAxis(double& offset, double target, double fraction, float scale) {
+    const double halfPixel = 0.5 / (scale > 0.0f ? static_cast<double>(scale) : 1.0);
+    const double settle = std::max(halfPixel, 4.0 * DBL_EPSILON * std::max(std::fabs(offset), std::fabs(target)));
+    if (offset == target) return false;
+    const double next = offset + (target - offset) * fraction;
+    offset = std::fabs(target - next) < settle ? target : next;
+    return true;
+}
+
+// A declared offset: NaN means the start (it would never compare equal, and
+// the glide would never end); negative ones are clamped to it.
+double NonNegative(double value) { return std::isnan(value) ? 0.0 : std::max(value, 0.0); }
 
 // Room kept between a revealed caret and the viewport's edge.
 constexpr float kRevealMargin = 8.0f;
@@ -25,8 +44,8 @@ bool KeyboardActivity() {
 }
 
 // The coordinate along the scroll direction.
-float& Along(Point2& p, bool vertical) { return vertical ? p.y : p.x; }
-float Along(const Point2& p, bool vertical) { return vertical ? p.y : p.x; }
+double& Along(ScrollPoint& p, bool vertical) { return vertical ? p.y : p.x; }
+double Along(const ScrollPoint& p, bool vertical) { return vertical ? p.y : p.x; }
 float Start(const RectFrame& r, bool vertical) { return vertical ? r.y : r.x; }
 float Length(const RectFrame& r, bool vertical) { return vertical ? r.height : r.width; }
 
@@ -51,7 +70,7 @@ void ScrollAreaNode::adoptDeclared() {
     scroll.paddingRight = std::max(padding.right, 0.0f);
     scroll.paddingBottom = std::max(padding.bottom, 0.0f);
     if (offset.set) {
-        scroll.target = {std::max(offset.value.x, 0.0f), std::max(offset.value.y, 0.0f)};
+        scroll.target = {NonNegative(offset.value.x), NonNegative(offset.value.y)};
         if (!animate) {
             scroll.offset = scroll.target;  // the content is laid out from it right after
             if (scroll.laidOut) scroll.clampOffsets();
@@ -62,8 +81,7 @@ void ScrollAreaNode::adoptDeclared() {
 }
 
 bool ScrollAreaNode::wantsContinuousUpdate() const {
-    return draggingThumb || std::fabs(scroll.offset.x - scroll.target.x) > kSettleEpsilon ||
-           std::fabs(scroll.offset.y - scroll.target.y) > kSettleEpsilon;
+    return draggingThumb || scroll.offset.x != scroll.target.x || scroll.offset.y != scroll.target.y;
 }
 
 RectFrame ScrollAreaNode::trackRect() const {
@@ -75,10 +93,10 @@ RectFrame ScrollAreaNode::trackRect() const {
 
 float ScrollAreaNode::thumbTravel() const {
     const bool vertical = scroll.vertical();
-    const float view = Length(scroll.viewport, vertical);
-    const float content = vertical ? scroll.contentHeight : scroll.contentWidth;
-    const float thumb = std::max(kMinThumbLength, content > 0.0f ? view * view / content : view);
-    return std::max(view - thumb, 0.0f);
+    const double view = Length(scroll.viewport, vertical);
+    const double content = vertical ? scroll.contentHeight : scroll.contentWidth;
+    const double thumb = std::max(static_cast<double>(kMinThumbLength), content > 0.0 ? view * view / content : view);
+    return static_cast<float>(std::max(view - thumb, 0.0));
 }
 
 RectFrame ScrollAreaNode::thumbRect() const {
@@ -86,8 +104,9 @@ RectFrame ScrollAreaNode::thumbRect() const {
     if (track.width <= 0.0f || track.height <= 0.0f) return {};
     const bool vertical = scroll.vertical();
     const float travel = thumbTravel();
-    const float maxOffset = vertical ? scroll.maxY() : scroll.maxX();
-    const float along = maxOffset > 0.0f ? std::clamp(Along(scroll.offset, vertical) / maxOffset, 0.0f, 1.0f) : 0.0f;
+    const double maxOffset = vertical ? scroll.maxY() : scroll.maxX();
+    const auto along = static_cast<float>(
+        maxOffset > 0.0 ? std::clamp(Along(scroll.offset, vertical) / maxOffset, 0.0, 1.0) : 0.0);
     const float length = Length(track, vertical) - travel;
     if (vertical) return {track.x + 2.0f, track.y + along * travel, track.width - 4.0f, length};
     return {track.x + along * travel, track.y + 2.0f, length, track.height - 4.0f};
@@ -145,17 +164,18 @@ void ScrollAreaNode::handleScrollbar() {
             thumbGrab = pointer - Start(thumb, vertical);
         } else {
             // A press on the track pages towards the pointer.
-            const float page = 0.9f * Length(scroll.viewport, vertical);
+            const double page = 0.9 * Length(scroll.viewport, vertical);
             Along(scroll.target, vertical) += pointer < Start(thumb, vertical) ? -page : page;
         }
     }
     if (!draggingThumb) return;
     const float travel = thumbTravel();
-    const float fraction = travel > 0.0f ? (pointer - thumbGrab - Start(track, vertical)) / travel : 0.0f;
-    const float maxOffset = vertical ? scroll.maxY() : scroll.maxX();
+    const double fraction =
+        travel > 0.0f ? (static_cast<double>(pointer) - thumbGrab - Start(track, vertical)) / travel : 0.0;
+    const double maxOffset = vertical ? scroll.maxY() : scroll.maxX();
     // The thumb follows the pointer at once (also to where it was released
     // within this frame); only the wheel glides.
-    Along(scroll.target, vertical) = std::clamp(fraction, 0.0f, 1.0f) * maxOffset;
+    Along(scroll.target, vertical) = std::clamp(fraction, 0.0, 1.0) * maxOffset;
     Along(scroll.offset, vertical) = Along(scroll.target, vertical);
     draggingThumb = State.mouseDown;
     markDirty();  // the thumb moved or changed colour
@@ -177,11 +197,12 @@ void ScrollAreaNode::revealFocusedCaret() {
     revealedFocus = node;  // only compared, never followed
     if (node == nullptr || (!focusMoved && !KeyboardActivity())) return;
     const bool vertical = scroll.vertical();
-    const float view = Length(scroll.viewport, vertical);
+    const double view = Length(scroll.viewport, vertical);
     // The caret in content coordinates, from where the content was laid out.
-    const float start = Start(caret, vertical) - Start(scroll.viewport, vertical) + Along(scroll.offset, vertical);
-    const float end = start + Length(caret, vertical);
-    float& target = Along(scroll.target, vertical);
+    const double start =
+        static_cast<double>(Start(caret, vertical)) - Start(scroll.viewport, vertical) + Along(scroll.offset, vertical);
+    const double end = start + Length(caret, vertical);
+    double& target = Along(scroll.target, vertical);
     if (start - kRevealMargin < target) {
         target = start - kRevealMargin;
     } else if (end + kRevealMargin > target + view) {
@@ -190,9 +211,9 @@ void ScrollAreaNode::revealFocusedCaret() {
 }
 
 void ScrollAreaNode::glide() {
-    const float fraction = DurationFraction(State.deltaTime, kGlideSeconds);
-    const bool movedX = ApproachValue(scroll.offset.x, scroll.target.x, fraction);
-    const bool movedY = ApproachValue(scroll.offset.y, scroll.target.y, fraction);
+    const double fraction = std::clamp(static_cast<double>(DurationFraction(State.deltaTime, kGlideSeconds)), 0.0, 1.0);
+    const bool movedX = GlideAxis(scroll.offset.x, scroll.target.x, fraction, State.dpiScaleX);
+    const bool movedY = GlideAxis(scroll.offset.y, scroll.target.y, fraction, State.dpiScaleY);
     if (movedX || movedY) {
         markDirty();  // the thumb moved
         recomposeRequested = true;  // and so does the content

@@ -27,7 +27,7 @@ namespace KAVRYN {
     P(animate, "animate", bool, true)                               \
     P(gap, "gap", float, 0.0f)                                      \
     P(padding, "padding", Insets, )                                 \
-    P(onScroll, "on_scroll", std::function<void(float, float)>, )
+    P(onScroll, "on_scroll", std::function<void(double, double)>, )
 KAVRYN_DECLARE_PROPERTIES(ScrollAreaProperties, KAVRYN_SCROLL_AREA_PROPERTIES);
 
 class ScrollAreaNode : public PanelNode, public ScrollAreaProperties {
@@ -55,6 +55,8 @@ public:
     explicit ScrollAreaNode(std::string id);
 
     const char* typeName() const override { return TypeName; }
+    // True while the thumb is dragged or the offset is still gliding; a
+    // glide ends exactly on its target.
     bool wantsContinuousUpdate() const override;
     // While the content moves the thumb changes every frame: painting the
     // whole area into its (supersampled) surface each time would cost more
@@ -73,7 +75,7 @@ public:
     RectFrame thumbRect() const;
 
     ScrollState scroll;
-    Point2 reportedTarget;  // the target onScroll last reported or the build declared
+    ScrollPoint reportedTarget;  // the target onScroll last reported or the build declared
     bool draggingThumb = false;
     float thumbGrab = 0.0f;  // where along the thumb it was grabbed
     const UINode* revealedFocus = nullptr;  // the focused node inside when last kept in view

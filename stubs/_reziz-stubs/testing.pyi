@@ -23,10 +23,11 @@ class Image:
 
 class App:
     """``with testing.App(config, compose) as app:`` opens the application offscreen
-    (or in a hidden window), draws its first frame and closes it at the end. It runs
-    the window's frame loop on a virtual clock: ``call_later`` fires on it, callbacks
-    of ``call_soon_threadsafe`` run at the next step, ``stop_app`` ends the app
-    (``exit_code``). An exception of the compose function, a widget callback, a timer
+    (or in a hidden window), draws its first frame and closes it at the end. The
+    config's size is clamped to 1..16384 a side, as run_app clamps it without a
+    screen. It runs the window's frame loop on a virtual clock: ``call_later``
+    fires on it, callbacks of ``call_soon_threadsafe`` run at the next step,
+    ``stop_app`` ends the app (``exit_code``). An exception of the compose function, a widget callback, a timer
     or a posted callback is raised by the call that ran it. ``per_step=False`` only
     queues the input for the next step, as a burst arriving within one frame."""
 

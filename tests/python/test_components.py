@@ -122,15 +122,14 @@ def compose(ctx, frame, n):
         check(f"{method} only id", getattr(ctx, method), f"{method}-only-id")
         check(f"{method} id keyword", getattr(ctx, method), id=f"{method}-id-keyword")
 
-    # a widget can be declared in a layout, and twice in one pass under the same id
+    # a widget can be declared in a layout; an id declared twice in one pass is refused
     def content():
         ctx.label("in-row", text="in a row")
         ctx.button("in-row-button", text="b", flex=1)
-        ctx.label("in-row", text="again")
+        check("twice in a row", ctx.button, "in-row", text="again")
     check("in a row", ctx.row, content, size=(300, 40))
-    # the same id with another widget type replaces the node
-    check("retyped", ctx.label, "case-0", text="now a label")
-    check("retyped back", ctx.button, "case-0", text="now a button")
+    # in the next pass the same id may name another widget type: it replaces the node
+    check("retyped", ctx.label if n == 1 else ctx.button, "retyped", text=f"pass {n}")
 
 
 run(compose, passes=2)
@@ -181,8 +180,10 @@ def test_widget_property(probes, index):
 
 def test_widgets_in_a_layout_and_redeclared_ids(probes):
     assert probes["in a row"] == {"returned": "None"}
+    twice = probes["twice in a row"]
+    assert twice["raised"] == "ValueError", twice
+    assert all(part in twice["message"] for part in ("'in-row'", "LabelNode", "ButtonNode")), twice
     assert probes["retyped"] == {"returned": "None"}
-    assert probes["retyped back"] == {"returned": "None"}
     assert "PyKAV" not in probes.stdout, probes.describe()
 
 
@@ -195,7 +196,7 @@ def test_a_widget_property_that_fails_reports_nothing_itself(probes):
 # ---- callback adapters, driven with real input -------------------------------------
 CALLBACKS = r'''
 import _reziz as kav
-from scenario import event, run
+from scenario import event, record, run
 
 state = {"checked": False, "on": False, "selected": 0, "value": 0.0, "text": ""}
 
@@ -224,7 +225,11 @@ def compose(ctx, frame, n):
     ctx.slider("slider", value=state["value"], position=(20, 190), size=(200, 20), on_change=typed("slider", "value"))
     ctx.input("field", text=state["text"], position=(260, 80), size=(200, 40), on_change=typed("input", "text"),
               on_enter=typed("enter"))
-    ctx.input("invalid", text=b"\xff", position=(260, 140), size=(200, 40), on_change=typed("invalid"))
+    try:
+        ctx.input("invalid", text=b"\xff", position=(260, 140), size=(200, 40), on_change=typed("invalid"))
+    except ValueError as error:  # refused where it is declared; declared again with text a str can hold
+        record("invalid refused", str(error))
+        ctx.input("invalid", text="", position=(260, 140), size=(200, 40), on_change=typed("invalid"))
 
 
 run(compose, steps=[
@@ -283,9 +288,9 @@ def test_string_adapter_and_enter(callbacks):
     assert callbacks["enter"] == [[]]
 
 
-def test_invalid_utf8_is_reported_and_the_callable_not_called(callbacks):
-    assert "invalid" not in callbacks.results
-    assert "UnicodeDecodeError" in callbacks.stderr, callbacks.describe()
+def test_text_that_is_not_utf8_is_refused_and_the_input_reports_a_str(callbacks):
+    assert "UTF-8" in callbacks["invalid refused"], callbacks.describe()
+    assert callbacks["invalid"] == [["str", "y"]]
 
 
 # ---- adapter lifetime: strong references, released when the widget is rebuilt ---------

@@ -142,8 +142,8 @@ def compose(ctx, frame, n):
         check(f"{component}: no id", method)
         check(f"{component}: int id", method, 5)
         check(f"{component}: None id", method, None)
-        check(f"{component}: bytes id", method, b"bytes-id")
-        check(f"{component}: id keyword", method, id="keyword-id")
+        check(f"{component}: bytes id", method, f"bytes-id-{component}".encode())
+        check(f"{component}: id keyword", method, id=f"keyword-id-{component}")
         check(f"{component}: unknown keyword", method, "x", colour=(1, 0, 0))
         record(f"{component}: doc", method.__doc__)
     # common properties come before the widget's own

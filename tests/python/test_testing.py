@@ -3,6 +3,7 @@ step offscreen, with synthetic input, screenshots and snapshot comparison."""
 
 from __future__ import annotations
 
+import os
 import sys
 from pathlib import Path
 
@@ -322,6 +323,7 @@ def test_the_examples_screenshot_offscreen(tmp_path, monkeypatch):
 
 
 BACKEND_SCRIPT = """
+import os
 import sys
 sys.path.insert(0, {tests!r})
 from test_testing import CONFIG, Form
@@ -477,3 +479,97 @@ def test_an_app_left_open_with_pending_callbacks_exits_cleanly():
     result = subprocess.run([sys.executable, "-c", LEFT_OPEN_SCRIPT], env=env, capture_output=True, text=True,
                             timeout=120)
     assert (result.returncode, result.stdout.strip()) == (0, "leaving with the app open"), result.stderr
+
+
+# ---- edges: what click_on refuses, damaged snapshots, sizes ----
+
+class Covered:
+    """A button scrolled out of its area, one under a panel, a hidden and a disabled one."""
+
+    def __init__(self):
+        self.clicked = []
+
+    def compose(self, ctx, frame):
+        def content():
+            ctx.button("inside", text="in", size=(100, 40), on_click=lambda: self.clicked.append("inside"))
+            ctx.panel("filler", size=(100, 300))
+            ctx.button("scrolled", text="out", size=(100, 40), on_click=lambda: self.clicked.append("scrolled"))
+        ctx.scroll("area", content, position=(0, 0), size=(130, 100))
+        ctx.button("below", text="below", position=(0, 100), size=(130, 40),
+                   on_click=lambda: self.clicked.append("below"))
+        ctx.button("under", text="under", position=(150, 20), size=(100, 40),
+                   on_click=lambda: self.clicked.append("under"))
+        ctx.panel("cover", position=(140, 10), size=(120, 60), background=(0.3, 0.3, 0.3))
+        ctx.button("hidden", text="h", position=(150, 80), size=(60, 30), visible=False,
+                   on_click=lambda: self.clicked.append("hidden"))
+        ctx.button("off", text="off", position=(220, 80), size=(60, 30), enabled=False)
+        ctx.button("beyond", text="b", position=(290, 100), size=(60, 30),
+                   on_click=lambda: self.clicked.append("beyond"))
+
+
+@pytest.mark.parametrize("id, reason", [
+    ("scrolled", "clipped out of view by the scroll area"),
+    ("under", "covered by 'cover'"),
+    ("hidden", "not visible"),
+    ("off", "does not take the pointer"),
+])
+def test_click_on_a_node_that_cannot_be_clicked_raises_why_and_clicks_nothing(id, reason):
+    state = Covered()
+    with testing.App(CONFIG, state.compose) as app:
+        with pytest.raises(RuntimeError, match=reason):
+            app.click_on(id)
+        assert state.clicked == []
+        app.click_on("inside")
+        app.click_on("beyond")  # half outside the window: the part inside is clicked
+        assert state.clicked == ["inside", "beyond"]
+
+
+def _damaged_snapshots(tmp_path, picture):
+    corrupt = tmp_path / "corrupt.png"
+    corrupt.write_bytes(b"not a png at all")
+    truncated = tmp_path / "truncated.png"
+    picture.save_png(str(truncated))
+    truncated.write_bytes(truncated.read_bytes()[:60])
+    folder = tmp_path / "folder.png"
+    folder.mkdir()
+    fifo = tmp_path / "fifo.png"
+    os.mkfifo(fifo)
+    return {"corrupt": (corrupt, "cannot be read as a PNG"), "truncated": (truncated, "cannot be read as a PNG"),
+            "directory": (folder, "is a directory"), "fifo": (fifo, "is a FIFO")}
+
+
+@pytest.mark.parametrize("kind", ["corrupt", "truncated", "directory", "fifo"])
+def test_a_stored_snapshot_that_cannot_be_read_fails_on_its_own_and_is_kept(form, tmp_path, monkeypatch, kind):
+    app, _ = form
+    path, message = _damaged_snapshots(tmp_path, app.screenshot())[kind]
+    before = path.read_bytes() if path.is_file() else None
+    monkeypatch.delenv("KAVRYN_UPDATE_SNAPSHOTS", raising=False)
+    with pytest.raises(AssertionError, match=message) as failure:
+        testing.assert_snapshot(app.screenshot(), str(path))
+    assert "no stored snapshot" not in str(failure.value)
+    if before is not None:
+        assert path.read_bytes() == before
+        monkeypatch.setenv("KAVRYN_UPDATE_SNAPSHOTS", "1")  # replaced only on request
+        testing.assert_snapshot(app.screenshot(), str(path))
+        assert testing.Image.open(str(path)) == app.screenshot()
+    else:
+        monkeypatch.setenv("KAVRYN_UPDATE_SNAPSHOTS", "1")  # never written to, even then
+        with pytest.raises(AssertionError, match=message):
+            testing.assert_snapshot(app.screenshot(), str(path))
+        assert not path.is_file()
+        with pytest.raises(ValueError, match=message.split()[-1]):
+            testing.Image.open(str(path))
+
+
+@pytest.mark.parametrize("size, opened", [
+    ((100_000, 30), (16384, 30)),
+    ((40, 0), (40, 1)),
+    ((-5, 20), (1, 20)),
+])
+def test_the_window_size_is_clamped_as_run_app_clamps_it(size, opened):
+    with testing.App(AppConfig(title="size", width=size[0], height=size[1]), lambda ctx, frame: None) as app:
+        shot = app.screenshot()
+        assert (shot.width, shot.height) == opened
+        app.resize(20, 100_000)
+        shot = app.screenshot()
+        assert (shot.width, shot.height) == (20, 16384)

@@ -214,6 +214,29 @@ TEST(Registry, RepeatedDeclarationReusesTheNodeWithoutReset) {
     EXPECT_FLOAT_EQ(first.primitive.width, 80.0f);
 }
 
+TEST(Registry, AcquireUniqueRefusesAnIdDeclaredInThisBuildAndChangesNothing) {
+    UIContext context;
+    BuildWith(context, {"x"});
+    context.begin("");
+    const char* earlierType = nullptr;
+    TestNode* first = context.acquireUnique<TestNode>("x", earlierType);
+    ASSERT_NE(first, nullptr) << "declared in an earlier build only";
+    EXPECT_EQ(first, context.findNode("x"));
+    TestNode::Builder(&context, *first).text("first").build();
+    for (const bool sameType : {true, false}) {
+        SCOPED_TRACE(sameType ? "same type" : "another type");
+        const bool refused = sameType ? context.acquireUnique<TestNode>("x", earlierType) == nullptr
+                                      : context.acquireUnique<OtherTestNode>("x", earlierType) == nullptr;
+        EXPECT_TRUE(refused);
+        EXPECT_STREQ(earlierType, TestNode::TypeName);
+        EXPECT_EQ(context.findNode("x"), first);
+        EXPECT_EQ(context.currentBuildOrder().size(), 1u);
+        EXPECT_EQ(context.retiredNodeCount(), 0u);
+    }
+    context.end();
+    EXPECT_EQ(first->text, "first");
+}
+
 TEST(Registry, AcquireResetsTheSignatureAndRecomposeRequestOfANewBuild) {
     UIContext context;
     context.begin("");

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <string>
 
 #include "context/ui_context.h"
 #include "widget_test_support.h"
+#include "widgets/input_box.h"
 #include "widgets/panel.h"
 
 namespace KAVRYN {
@@ -327,7 +329,7 @@ TEST(ScrollAreaDeclarations, ReachTheScrollStateClampedAndTheOffsetSurvivesBuild
         context.end();
     };
     pass([](ScrollAreaNode::Builder& b) {
-        b.direction(FlexDirection::Row).gap(-3.0f).padding(Insets{1, -2, 3, 4}).offset(Point2{-5, 40});
+        b.direction(FlexDirection::Row).gap(-3.0f).padding(Insets{1, -2, 3, 4}).offset(ScrollPoint{-5, 40});
     });
     const ScrollState& scroll = area->scroll;
     EXPECT_EQ(scroll.direction, FlexDirection::Row);
@@ -348,6 +350,122 @@ TEST(ScrollAreaDeclarations, ReachTheScrollStateClampedAndTheOffsetSurvivesBuild
     EXPECT_EQ(scroll.paddingBottom, 0.0f);
     EXPECT_EQ(scroll.target.y, 40.0f) << "undeclared, the offset is the node's own";
     EXPECT_FALSE(area->offset.set);
+}
+
+
+// ---- ids re-declared with another type around a scroll area ----
+
+// The replaced node is destroyed when the pass ends; nothing the context
+// keeps for update() (scroll records, content lists, orders) may still refer
+// to it. The first pass declares an area with a focused input; the second
+// re-declares ids as the case says; then a frame with a wheel turn over the
+// area and a typed key runs (a use after free under AddressSanitizer when a
+// list kept the replaced node).
+class ScrollAreaRedeclarationTest : public Testing::RenderedWidgetTest {
+public:  // the table's cases declare through these
+    ScrollAreaNode& area(const std::string& id, const std::function<void()>& content) {
+        ScrollAreaNode& node = context->acquire<ScrollAreaNode>(id);
+        ScrollAreaNode::Builder(&*context, node).position(kArea.x, kArea.y).size(kArea.width, kArea.height).build();
+        UIContext::LayoutState* layout = context->beginScrollContent(node, node.scroll);
+        content();
+        context->endScrollContent(layout);
+        return node;
+    }
+    template <class Panel = PanelNode>
+    void panel(const std::string& id, float height = 60.0f) {
+        Panel& node = context->acquire<Panel>(id);
+        PanelBuilderBase<Panel>(&*context, node).size(110, height).background(kGreen).build();
+    }
+    InputBoxNode& input(const std::string& id) {
+        InputBoxNode& box = context->acquire<InputBoxNode>(id);
+        InputBoxNode::Builder(&*context, box).size(110, 30).build();
+        return box;
+    }
+    void usualPass() {
+        area("area", [&] {
+            panel("top");
+            input("inp").focused = true;
+            panel("tall", 300);
+        });
+    }
+    void pass(const std::function<void()>& declare) {
+        context->begin("page");
+        declare();
+        context->end();
+    }
+
+    std::optional<UIContext> context;
+};
+
+TEST_F(ScrollAreaRedeclarationTest, NoListKeepsAReplacedNodeAndTheNextFrameRuns) {
+    struct Case {
+        const char* name;
+        std::function<void(ScrollAreaRedeclarationTest&)> declare;
+    };
+    const Case cases[] = {
+        {"the content declares the area's own id",
+         [](ScrollAreaRedeclarationTest& t) {
+             t.area("area", [&] {
+                 t.input("inp");
+                 t.panel<DirectPanel>("area");
+             });
+         }},
+        {"the area's id again after the area",
+         [](ScrollAreaRedeclarationTest& t) {
+             t.usualPass();
+             t.panel("area");
+         }},
+        {"an input of the content declared again after the area",
+         [](ScrollAreaRedeclarationTest& t) {
+             t.usualPass();
+             t.panel("inp");
+         }},
+        {"a node before the area declared again inside its content",
+         [](ScrollAreaRedeclarationTest& t) {
+             t.panel("before");
+             t.area("area", [&] {
+                 t.panel<DirectPanel>("before");
+                 t.input("inp");
+             });
+         }},
+        {"an inner area replaced inside the outer one's content",
+         [](ScrollAreaRedeclarationTest& t) {
+             t.area("area", [&] {
+                 t.area("inner", [&] { t.input("inp"); });
+                 t.panel("inner");
+             });
+         }},
+        {"the area declared as a panel in the next pass",
+         [](ScrollAreaRedeclarationTest& t) { t.panel("area"); }},
+        {"the input declared as a panel in the next pass, the area not at all",
+         [](ScrollAreaRedeclarationTest& t) { t.panel("inp"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        context.emplace();
+        pass([&] { usualPass(); });
+        Testing::PointerAt(100, 90);
+        context->update();  // the area is under the pointer now
+        context->render();
+        pass([&] { c.declare(*this); });
+        EXPECT_TRUE(context->holdsOnlyLiveNodes());
+        Testing::PointerAt(100, 90);
+        State.scrollDeltaY = -1.0f;
+        State.textInput = "k";
+        context->update();
+        context->render();
+        EXPECT_TRUE(context->holdsOnlyLiveNodes());
+        // The next pass declares the usual page again, and the area scrolls.
+        pass([&] { usualPass(); });
+        Testing::PointerAt(100, 90);
+        State.scrollDeltaY = -1.0f;
+        context->update();
+        const auto* shown = dynamic_cast<const ScrollAreaNode*>(context->findNode("page.area"));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_GT(shown->scroll.target.y, 0.0f);
+        context.reset();
+        SetUp();  // a fresh frame state for the next case
+    }
 }
 
 }  // namespace
