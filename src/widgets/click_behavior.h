@@ -83,14 +83,14 @@ bool TakeFocusedKey(UINode& node, int key);
 // The click handlers a panel, label or image takes, for their property
 // lists: (member, Python keyword, type, default). Positions are relative to
 // the node's top-left corner.
-#define KAVRYN_CLICK_PROPERTIES(P)                                            \
-    P(onClick, "on_click", std::function<void(float, float)>, )               \
-    P(onDoubleClick, "on_double_click", std::function<void(float, float)>, )  \
-    P(onRightClick, "on_right_click", std::function<void(float, float)>, )    \
-    P(onHover, "on_hover", std::function<void(bool)>, )                       \
+#define KAVRYN_CLICK_PROPERTIES(P)                                              \
+    P(onClick, "on_click", std::function<void(double, double)>, )               \
+    P(onDoubleClick, "on_double_click", std::function<void(double, double)>, )  \
+    P(onRightClick, "on_right_click", std::function<void(double, double)>, )    \
+    P(onHover, "on_hover", std::function<void(bool)>, )                         \
     P(onPress, "on_press", std::function<void(bool)>, )
 
-using PointHandler = std::function<void(float, float)>;
+using PointHandler = std::function<void(double, double)>;
 using StateHandler = std::function<void(bool)>;
 
 // One frame of a node whose only input is these handlers: runs the table

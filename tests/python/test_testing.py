@@ -484,7 +484,7 @@ def test_an_app_left_open_with_pending_callbacks_exits_cleanly():
 # ---- edges: what click_on refuses, damaged snapshots, sizes ----
 
 class Covered:
-    """A button scrolled out of its area, one under a panel, a hidden and a disabled one."""
+    """A button scrolled out of its area, one under a clickable panel, a hidden and a disabled one."""
 
     def __init__(self):
         self.clicked = []
@@ -499,7 +499,9 @@ class Covered:
                    on_click=lambda: self.clicked.append("below"))
         ctx.button("under", text="under", position=(150, 20), size=(100, 40),
                    on_click=lambda: self.clicked.append("under"))
-        ctx.panel("cover", position=(140, 10), size=(120, 60), background=(0.3, 0.3, 0.3))
+        # a panel takes the pointer only with a click handler; a plain one lets clicks through
+        ctx.panel("cover", position=(140, 10), size=(120, 60), background=(0.3, 0.3, 0.3),
+                  on_click=lambda at: self.clicked.append("cover"))
         ctx.button("hidden", text="h", position=(150, 80), size=(60, 30), visible=False,
                    on_click=lambda: self.clicked.append("hidden"))
         ctx.button("off", text="off", position=(220, 80), size=(60, 30), enabled=False)
