@@ -2,9 +2,8 @@
 """Rejects dependencies that go up the subsystem ladder.
 
 Each folder under src/ is one static library; a library may use its own code and
-that of the libraries below it, never that of those above. The node base
-(src/widgets/node*) belongs to the context's library, so the context may include
-it and it may include nothing above the context. Three kinds of offence:
+that of the libraries below it, never that of those above. Three kinds of
+offence:
 
 - an include of a header from a library above;
 - a GLFW include (<GLFW/...>) outside src/host, the only library that talks to
@@ -33,9 +32,7 @@ FUNCTION = re.compile(
 NOT_NAMES = {"if", "for", "while", "switch", "return", "sizeof", "catch", "operator"}
 
 
-def level_of(folder: str, file_name: str) -> int | None:
-    if folder == "widgets" and file_name.startswith("node"):
-        return LEVEL["context"]
+def level_of(folder: str) -> int | None:
     return LEVEL.get(folder)
 
 
@@ -44,7 +41,7 @@ def sources(src: pathlib.Path):
         if path.suffix not in {".h", ".cpp"}:
             continue
         relative = path.relative_to(src)
-        own = level_of(relative.parts[0], relative.name)
+        own = level_of(relative.parts[0])
         if own is not None:
             yield path, relative, own, path.read_text(encoding="utf-8", errors="replace")
 
@@ -80,7 +77,7 @@ def violations(src: pathlib.Path):
     for path, relative, own, text in files:
         folder = relative.parts[0]
         for match in INCLUDE.finditer(text):
-            target = level_of(match.group(1), pathlib.PurePath(match.group(2)).name)
+            target = level_of(match.group(1))
             if target is not None and target > own:
                 yield (f"{relative}:{line_of(text, match.start())}: includes {match.group(1)}/{match.group(2)}, "
                        f"which is above {LADDER[own]}")

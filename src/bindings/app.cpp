@@ -18,7 +18,7 @@
 #include "host/platform.h"
 #include "renderer/renderer.h"
 #include "style/types.h"
-#include "widgets/node.h"
+#include "context/node.h"
 
 namespace py = pybind11;
 

@@ -26,7 +26,7 @@
 #include "input/state.h"
 #include "testing/png_image.h"
 #include "testing/stepped_app.h"
-#include "widgets/node.h"
+#include "context/node.h"
 
 namespace py = pybind11;
 

@@ -18,7 +18,7 @@
 #include "context/layout_types.h"
 #include "renderer/renderer.h"
 #include "context/scroll_state.h"
-#include "widgets/node.h"
+#include "context/node.h"
 
 namespace KAVRYN {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "widgets/click_behavior.h"
-#include "widgets/node.h"
+#include "context/node.h"
 #include "widgets/properties.h"
 
 namespace KAVRYN {

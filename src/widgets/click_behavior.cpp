@@ -4,7 +4,7 @@
 
 #include "input/key_names.h"
 #include "input/state.h"
-#include "widgets/node.h"
+#include "context/node.h"
 
 namespace KAVRYN {
 namespace {

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "widgets/node.h"
+#include "context/node.h"
 #include "widgets/properties.h"
 #include "widgets/text_edit.h"
 #include "widgets/text_style.h"

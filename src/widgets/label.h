@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "widgets/click_behavior.h"
-#include "widgets/node.h"
+#include "context/node.h"
 #include "widgets/properties.h"
 #include "widgets/shortcut_keys.h"
 #include "widgets/text_lines.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "widgets/node.h"
+#include "context/node.h"
 #include "widgets/properties.h"
 
 namespace KAVRYN {

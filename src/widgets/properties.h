@@ -22,7 +22,7 @@
 
 #include "context/scroll_state.h"
 #include "style/types.h"
-#include "widgets/node.h"
+#include "context/node.h"
 
 namespace KAVRYN {
 

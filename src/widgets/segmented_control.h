@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "widgets/click_behavior.h"
-#include "widgets/node.h"
+#include "context/node.h"
 #include "widgets/properties.h"
 
 namespace KAVRYN {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "widgets/node.h"
+#include "context/node.h"
 #include "widgets/properties.h"
 
 namespace KAVRYN {

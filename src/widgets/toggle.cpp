@@ -6,7 +6,7 @@
 #include "input/state.h"
 #include "renderer/renderer.h"
 #include "style/animation.h"
-#include "widgets/node.h"
+#include "context/node.h"
 #include "widgets/widget_paint.h"
 
 namespace KAVRYN {

@@ -18,7 +18,9 @@ RENDERER = {"renderer/draw.h": "void DrawBox(float width);\n",
 
 @pytest.mark.parametrize("extra, offence", [
     ({"widgets/button.cpp": '#include "host/app.h"\n'}, "includes host/app.h, which is above widgets"),
-    ({"widgets/node.cpp": '#include "widgets/button.h"\n'}, "includes widgets/button.h, which is above context"),
+    ({"context/node.cpp": '#include "widgets/button.h"\n'}, "includes widgets/button.h, which is above context"),
+    # A widget whose file name starts like the node base's is still a widget.
+    ({"widgets/node_editor.cpp": '#include "host/app.h"\n'}, "includes host/app.h, which is above widgets"),
     ({"renderer/window.cpp": "#include <GLFW/glfw3.h>\n"}, "includes GLFW outside src/host"),
     ({"widgets/button.cpp": "void MakeWindowOpaque();\nvoid Press() {\n    MakeWindowOpaque();\n}\n"},
      "declares MakeWindowOpaque, which only host (above widgets) defines"),
@@ -26,7 +28,7 @@ RENDERER = {"renderer/draw.h": "void DrawBox(float width);\n",
     # Allowed: downward includes and declarations, the node base from the context,
     # and a function of a lower library declared again.
     ({"widgets/button.cpp": '#include "renderer/draw.h"\n'}, None),
-    ({"context/dispatch.cpp": '#include "widgets/node.h"\n'}, None),
+    ({"context/dispatch.cpp": '#include "context/node.h"\n'}, None),
     ({"widgets/label.cpp": "void DrawBox(float width);\n"}, None),
 ])
 def test_offences_are_named_and_a_clean_tree_passes(tmp_path, extra, offence):

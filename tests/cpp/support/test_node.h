@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "context/ui_context.h"
-#include "widgets/node.h"
+#include "context/node.h"
 
 namespace KAVRYN::Testing {
 

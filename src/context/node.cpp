@@ -1,4 +1,4 @@
-#include "widgets/node.h"
+#include "context/node.h"
 
 #include <cmath>
 #include <cstring>

@@ -11,7 +11,7 @@
 #include "input/state.h"
 #include "support/test_node.h"
 #include "widgets/button_style.h"
-#include "widgets/node.h"
+#include "context/node.h"
 
 namespace KAVRYN {
 namespace {
