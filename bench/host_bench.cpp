@@ -77,7 +77,7 @@ LoopFigures MeasureLoop(int fps, bool animate, double seconds) {
     config.fps = fps;
     RunDslApp(config, [&](UIContext&, const RectFrame&) {
         ++passes;
-        if (animate) Renderer::RequestRepaint(0.5f);
+        if (animate) State.requests.framesFor(0.5f);
     });
     observer.join();
     return figures;
@@ -101,7 +101,7 @@ void MeasureEmptyPass() {
     for (int i = 0; i < kPasses; ++i) RunCompositionPass(context, pageId, compose);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("%-34s %8.1f ns/pass\n", "empty composition pass", 1e9 * seconds / kPasses);
-    State.needsRepaint = false;
+    State.requests.clear();
 }
 
 }  // namespace

@@ -37,6 +37,12 @@ constexpr float kRowHeight = 28.0f;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// Draws as the frame loop does, using up the frame request as it starts.
+void DrawFrame(UIContext& context) {
+    State.requests.frameDrawn(State.deltaTime);
+    context.render();
+}
+
 // The scroll area with `count` rows; only the visible ones when `virtualised`.
 void DeclareList(UIContext& ctx, int count, bool virtualised, int& declaredRows) {
     ScrollAreaNode& area = ctx.acquire<ScrollAreaNode>("list");
@@ -72,9 +78,9 @@ ScrollFigures MeasureScrolling(int count, bool virtualised) {
     State.deltaTime = 1.0f / 60.0f;
     // Settle: first layout and every surface painted once.
     for (int i = 0; i < 3; ++i) {
-        Renderer::RequestRepaint(0.0f);
+        State.requests.frameNow();
         RunCompositionPass(context, "bench", compose);
-        if (Renderer::ShouldRepaint()) context.render();
+        if (Renderer::ShouldRepaint()) DrawFrame(context);
     }
     glFinish();
 
@@ -90,13 +96,13 @@ ScrollFigures MeasureScrolling(int count, bool virtualised) {
         State.deltaTime = 1.0f / 60.0f;
         if (frame % 8 == 0) {
             State.scrollDeltaY = -1.0f;
-            Renderer::RequestRepaint(0.0f);
+            State.requests.frameNow();
         }
         const auto start = Clock::now();
-        if (State.needsRepaint || State.repaintTimer > 0.0f) RunCompositionPass(context, "bench", compose);
+        if (State.requests.frameWanted()) RunCompositionPass(context, "bench", compose);
         const auto composed = Clock::now();
         if (Renderer::ShouldRepaint()) {
-            context.render();
+            DrawFrame(context);
             ++figures.drawnFrames;
         }
         glFinish();
@@ -159,10 +165,10 @@ void ReportImageCard() {
     const std::size_t bytesBefore = Renderer::ImageCacheBytes();
     double times[3] = {};
     for (double& t : times) {
-        Renderer::RequestRepaint(0.0f);
+        State.requests.frameNow();
         const auto start = Clock::now();
         RunCompositionPass(context, "bench", compose);
-        if (Renderer::ShouldRepaint()) context.render();
+        if (Renderer::ShouldRepaint()) DrawFrame(context);
         glFinish();
         t = Ms(Clock::now() - start);
         Renderer::InvalidateAll();

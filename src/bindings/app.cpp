@@ -16,6 +16,7 @@
 #include "host/app.h"
 #include "host/event_wait.h"
 #include "host/platform.h"
+#include "input/state.h"
 #include "renderer/renderer.h"
 #include "style/types.h"
 #include "context/node.h"
@@ -101,7 +102,7 @@ void ApplyTheme(Theme& theme, const Color& fallback, const py::object& backgroun
         CurrentTheme = &theme;
         Renderer::InvalidateAll();
         Renderer::RepaintAllCachedSurfaces();
-        Renderer::RequestRepaint(0.08f);
+        State.requests.framesFor(0.08f);
     }
 
     const bool makeOpaque = wanted.a >= 0.999f;
@@ -113,7 +114,7 @@ void ApplyTheme(Theme& theme, const Color& fallback, const py::object& backgroun
     if (makeOpaque) MakeActiveWindowOpaque();
     Renderer::InvalidateAll();
     Renderer::RepaintAllCachedSurfaces();
-    Renderer::RequestRepaint(0.08f);
+    State.requests.framesFor(0.08f);
 }
 
 }  // namespace

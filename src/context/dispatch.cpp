@@ -116,8 +116,8 @@ void UIContext::update() {
     lastPointerTargets.clear();
     if (hit) lastPointerTargets.push_back(hit);
 
-    // A node that takes the press clears mousePressed for the nodes beneath;
-    // they are told, so that a press anywhere outside a focused box ends its focus.
+    // A node that takes the press leaves none for the nodes beneath; they are
+    // told, so that a press anywhere outside a focused box ends its focus.
     const bool framePressed = State.mousePressed;
     LayerMarks marks;
     for (auto it = drawOrder.rbegin(); it != drawOrder.rend(); ++it) {
@@ -128,7 +128,7 @@ void UIContext::update() {
         if (!node.primitive.visible) {
             node.dirty = false;
         } else if (selected) {
-            if (framePressed && !State.mousePressed) node.pressTakenAbove();
+            if (framePressed && !State.pressFree()) node.pressTakenAbove();
             node.pointerCovered = hit != nullptr && hit != &node;
             node.update();
             if (node.dirty) {

@@ -171,7 +171,7 @@ void UIContext::runShortcutsAndKeyHandler() {
         }
         if (!handled && keyHandler && !KeyName(key).empty()) {
             const bool types = key < Key::Escape && (modifiers & ~Modifier::Shift) == 0;
-            handled = keyHandler(key, modifiers, types ? State.textInput : std::string());
+            handled = keyHandler(key, modifiers, types ? State.freeText() : std::string());
             ranCode = true;
         }
         if (key == Key::Escape && !handled && !escapeRepeats) escapeClose = true;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <unordered_set>
 
+#include "input/state.h"
 #include "renderer/renderer.h"
 
 namespace KAVRYN {
@@ -99,7 +100,7 @@ void UIContext::end() {
         if (node != previousBuildOrder[i] && showsOnScreen(*node)) marks.mark(node->primitive.layer);
     }
     marks.invalidate();
-    if (marks.any() || structureChanged) Renderer::RequestRepaint(0.0f);
+    if (marks.any() || structureChanged) State.requests.frameNow();
     destroyRetiredNodes();
 }
 
@@ -128,8 +129,6 @@ bool UIContext::consumeRecomposeRequest() {
     recomposePending = false;
     return pending;
 }
-
-void UIContext::requestVisualRefresh(float seconds) { Renderer::RequestRepaint(seconds); }
 
 bool UIContext::wantsContinuousUpdate() const {
     return std::any_of(buildOrder.begin(), buildOrder.end(), [](const UINode* node) {

@@ -50,7 +50,6 @@ public:
     void begin(const std::string& pageId);
     void end();
     bool consumeRecomposeRequest();
-    void requestVisualRefresh(float seconds);
     bool wantsContinuousUpdate() const;
 
     // ---- declaration guard ----

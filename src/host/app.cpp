@@ -67,7 +67,7 @@ void ForgetHeldInput() {
     State.mouseDown = false;
     State.rightMouseDown = false;
     std::fill(std::begin(State.keys), std::end(State.keys), false);
-    State.nextPassTime = kNoPassRequested;
+    State.requests.forgetPasses();
 }
 
 namespace {
@@ -168,9 +168,8 @@ bool StartRendering(const DslAppConfig& config, AppWindow& app) {
     RegisterDefaultFonts();
     glfwShowWindow(window);
     ApplyNativeWindowTitleBarTheme(window, config.darkTitleBar);  // again, now that the window is on screen
-    // A new window is always drawn once, also when an earlier run in this
-    // process consumed the initial repaint request.
-    Renderer::RequestRepaint(0.0f);
+    // A new window is always drawn once.
+    State.requests.frameNow();
     return true;
 }
 
@@ -204,7 +203,7 @@ void FinishRun(AppWindow& app, EventWaiter& waiter, LoopEnvironment& environment
 void RunCompositionPass(UIContext& context, const std::string& pageId, const ComposeFunction& compose) {
     Declare(context, pageId, compose);
     context.update();
-    if (context.wantsContinuousUpdate()) context.requestVisualRefresh(kContinuousRefreshSeconds);
+    if (context.wantsContinuousUpdate()) State.requests.framesFor(kContinuousRefreshSeconds);
     if (context.consumeRecomposeRequest()) Declare(context, pageId, compose);
 }
 

@@ -34,8 +34,8 @@ void AdvanceFrameClock(double dt) {
 }
 
 bool CompositionWanted(double sinceLastFrame) {
-    return !PendingInput().empty() || State.needsRepaint || State.repaintTimer > 0.0f || State.mouseMoved ||
-           State.time + sinceLastFrame >= State.nextPassTime;
+    return !PendingInput().empty() || State.requests.frameWanted() || State.mouseMoved ||
+           State.requests.passDue(State.time + sinceLastFrame);
 }
 
 FrameLoop::FrameLoop(FrameOutput& output, UIContext& context, std::string pageId, ComposeFunction compose,
@@ -49,20 +49,16 @@ FrameLoop::FrameLoop(FrameOutput& output, UIContext& context, std::string pageId
       environment_(environment) {}
 
 void FrameLoop::runTasks() {
-    if (scheduler_.runDue()) compositionRequested_ = true;
+    if (scheduler_.runDue()) State.requests.passNow();
 }
 
-bool FrameLoop::passWanted(double sinceLastFrame) const {
-    return compositionRequested_ || CompositionWanted(sinceLastFrame);
-}
+bool FrameLoop::passWanted(double sinceLastFrame) const { return CompositionWanted(sinceLastFrame); }
 
 // One pass sees the next run of compatible queued events and nothing else: its
-// input fields are cleared once it is done. A requested pass time that fell
-// due is used up (the node asks again when it is updated); a later one stays,
-// as its node may not be updated this pass.
+// input fields are cleared once it is done.
 void FrameLoop::composePass() {
     PendingInput().takePass(State);
-    if (State.time >= State.nextPassTime) State.nextPassTime = kNoPassRequested;
+    State.requests.passRan(State.time);
     RunCompositionPass(context_, pageId_, compose_);
     State.clearFrameInput();
     if (context_.takeEscapeClose() && closeRules_.escapeCloses) closeAsked_ = true;
@@ -71,11 +67,10 @@ void FrameLoop::composePass() {
 bool FrameLoop::runFrame(double dt) {
     AdvanceFrameClock(dt);
     bool composed = false;
-    if (compositionRequested_ || CompositionWanted(0.0)) {
+    if (CompositionWanted(0.0)) {
         composePass();
         composed = true;
     }
-    compositionRequested_ = false;
     // Events the first pass could not take: further passes at once, without
     // time passing and without drawing in between. An exception waiting to
     // end the run stops them.
@@ -84,8 +79,10 @@ bool FrameLoop::runFrame(double dt) {
     for (int pass = 1; pass < kMaxPassesPerFrame && !PendingInput().empty() && !environment_.interrupted(); ++pass) {
         composePass();
     }
-    State.deltaTime = frameDelta;  // the renderer's repaint timer runs on frame time
+    State.deltaTime = frameDelta;
     const bool draw = Renderer::ShouldRepaint();
+    // Used as the frame starts: what drawing asks for is for the next frame.
+    if (draw) State.requests.frameDrawn(frameDelta);
     // A frame is never drawn from a stale declaration.
     if (draw && !composed) composePass();
     if (!draw || DisplayLost()) return false;
@@ -130,8 +127,8 @@ void FrameLoop::sleep(EventWaiter& waiter, double lastFrame, double nextFrameAt)
     double deadline = scheduler_.nextDeadline();
     if (passWanted(now - lastFrame)) {
         deadline = std::min(deadline, nextFrameAt);
-    } else if (State.nextPassTime < kNoPassRequested) {
-        deadline = std::min(deadline, lastFrame + (State.nextPassTime - State.time));
+    } else if (State.requests.nextPassTime() < kNoPassRequested) {
+        deadline = std::min(deadline, lastFrame + (State.requests.nextPassTime() - State.time));
     }
     const double timeout = deadline == LoopScheduler::kNoDeadline ? -1.0 : std::max(0.0, deadline - now);
     const LeftEnvironment outside(environment_);

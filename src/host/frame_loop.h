@@ -80,8 +80,6 @@ public:
     // Iterates, sleeping on `waiter` between frames, until endReason() is
     // not None, and returns it.
     RunEnd run(EventWaiter& waiter);
-    // The next pass composes whether or not anything else asks.
-    void requestComposition() { compositionRequested_ = true; }
     // What a request to close the window leads to (default: it closes).
     void setCloseRules(CloseRules rules) { closeRules_ = std::move(rules); }
 
@@ -93,7 +91,6 @@ private:
     double framePeriod_;
     LoopScheduler& scheduler_;
     LoopEnvironment& environment_;
-    bool compositionRequested_ = false;
     bool drewLastStep_ = false;
     CloseRules closeRules_;
     bool closeAsked_ = false;  // an Escape nothing used, seen by a pass

@@ -14,11 +14,13 @@ void FrameState::clearFrameInput() {
     scrollDeltaX = 0.0f;
     scrollDeltaY = 0.0f;
     mouseMoved = false;
+    pressTaken_ = false;
+    textTaken_ = false;
 }
 
-void FrameState::requestPassAfter(double seconds) {
-    const double at = time + (seconds > 0.0 ? seconds : 0.0);
-    if (at < nextPassTime) nextPassTime = at;
+const std::string& FrameState::freeText() const {
+    static const std::string kNothing;
+    return textTaken_ ? kNothing : textInput;
 }
 
 }  // namespace KAVRYN

@@ -3,17 +3,19 @@
 // The input queue (input/input_queue.h) fills the per-pass fields and the held
 // states from the events one composition pass takes; the window callbacks
 // write the display metrics; the frame loop writes the frame time and clears
-// the per-pass fields after every pass; the renderer keeps its repaint request
-// and timer here. Widgets read it in update(). Everything runs on the
-// frame-loop thread, so nothing is locked.
+// the per-pass fields after every pass. Widgets read it in update() and never
+// write it: a node that takes the pass's press or text says so (takePress,
+// takeText), and asks for passes and frames through `requests`. Everything
+// runs on the frame-loop thread, so nothing is locked.
 #pragma once
 
 #include <string>
 
+#include "input/frame_requests.h"
+
 namespace KAVRYN {
 
 constexpr int kKeyCount = 512;
-constexpr double kNoPassRequested = 1e300;
 
 struct FrameState {
     float mouseX = 0.0f;  // logical pixels, 0 .. screenWidth
@@ -38,19 +40,24 @@ struct FrameState {
     float scrollDeltaY = 0.0f;        // per pass
     bool mouseMoved = false;          // per pass
     bool inputBlocked = false;
-    bool needsRepaint = true;  // the first frame is always drawn
-    float repaintTimer = 0.0f;
     double time = 0.0;  // seconds: the sum of the passes' frame times (uncapped)
-    // The `time` at which a node wants its next pass even if nothing else
-    // happens (a caret blink); cleared by the pass it asked for.
-    double nextPassTime = kNoPassRequested;
+    FrameRequests requests;
 
-    // Asks for a pass `seconds` from this one (the earliest request wins).
-    void requestPassAfter(double seconds);
+    // A node took this pass's left press or typed text: the nodes updated
+    // after it (those beneath) leave it alone. The per-pass fields keep what
+    // happened; these say what is still free.
+    void takePress() { pressTaken_ = true; }
+    void takeText() { textTaken_ = true; }
+    bool pressFree() const { return mousePressed && !pressTaken_; }
+    const std::string& freeText() const;
 
-    // Clears the fields that describe one pass's input (held states, pointer
-    // position, metrics and the repaint fields are kept).
+    // Clears the fields that describe one pass's input and what was taken of
+    // it (held states, pointer position, metrics and requests are kept).
     void clearFrameInput();
+
+private:
+    bool pressTaken_ = false;
+    bool textTaken_ = false;
 };
 
 extern FrameState State;

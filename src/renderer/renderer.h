@@ -39,7 +39,6 @@ void DrawPolygon(const std::vector<Point2>& points, const Color& color, float st
 void CaptureBackdrop();
 
 // ---- repaint scheduling and layers ----
-void RequestRepaint(float seconds);
 void InvalidateAll();
 void InvalidateLayer(RenderLayer layer);
 bool ShouldRepaint();

@@ -490,33 +490,18 @@ void DrawRun(const std::vector<Renderer::CachedSurfaceDraw>& run, bool liveWhenC
 
 namespace Renderer {
 
-void RequestRepaint(float seconds) {
-    State.needsRepaint = true;
-    if (seconds > State.repaintTimer) State.repaintTimer = seconds;
-}
-
 void InvalidateAll() {
     InvalidateBackdrop();
     Frames.valid = false;
-    State.needsRepaint = true;
+    State.requests.frameNow();
 }
 
 void InvalidateLayer(RenderLayer layer) {
     if (layer == RenderLayer::Backdrop) InvalidateBackdrop();
-    State.needsRepaint = true;
+    State.requests.frameNow();
 }
 
-bool ShouldRepaint() {
-    if (State.needsRepaint) {
-        State.needsRepaint = false;
-        return true;
-    }
-    if (State.repaintTimer > 0.0f) {
-        State.repaintTimer -= State.deltaTime;
-        return true;
-    }
-    return false;
-}
+bool ShouldRepaint() { return State.requests.frameWanted(); }
 
 void CompositeLayers(const Color& clearColor) {
     WindowClip.active = false;

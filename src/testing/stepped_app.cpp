@@ -104,7 +104,7 @@ bool SteppedApp::open(const DslAppConfig& config, const ComposeFunction& compose
     loop_ = std::make_unique<FrameLoop>(*output_, *context_, config.pageId.empty() ? "app" : config.pageId, compose,
                                         0.0, scheduler, environment);
     loop_->setCloseRules(config.close);
-    Renderer::RequestRepaint(0.0f);
+    State.requests.frameNow();
     return true;
 }
 

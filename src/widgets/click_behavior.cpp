@@ -32,7 +32,7 @@ void Press(UINode& node, ClickState& state, bool consumePress, ClickOutcome& out
     if (!state.held) outcome.heldChanged = true;
     state.held = true;
     if (node.focusable()) node.focusRequested = true;
-    if (consumePress) State.mousePressed = false;
+    if (consumePress) State.takePress();
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ ClickOutcome UpdateClick(UINode& node, ClickState& state, const ClickOptions& op
         state.hovered = over;
         outcome.hoverChanged = true;
     }
-    if (over && State.mousePressed) Press(node, state, consumePress, outcome);
+    if (over && State.pressFree()) Press(node, state, consumePress, outcome);
     if (state.held && !State.mouseDown) {
         state.held = false;
         outcome.heldChanged = true;

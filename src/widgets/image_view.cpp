@@ -167,7 +167,7 @@ void ImageViewNode::draw() {
         // Dropped by the cache while the node was not drawn: the next
         // composition declares the pixels again.
         if (!Renderer::FindImage(pixelsKey(), pixelsVersion, image)) {
-            State.needsRepaint = true;
+            State.requests.frameNow();
             return;
         }
     } else if (!source.empty()) {

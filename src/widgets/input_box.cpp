@@ -277,7 +277,7 @@ bool InputBoxNode::restoreUndoState(int delta) {
 
 void InputBoxNode::repaint() {
     markDirty();
-    Renderer::RequestRepaint(kRepaintSeconds);
+    State.requests.framesFor(kRepaintSeconds);
 }
 
 void InputBoxNode::restartBlink() {
@@ -388,7 +388,7 @@ void InputBoxNode::handlePointer(bool hovered) {
     // turn a plain click into a selection. Dragging selects from the next
     // frame on.
     bool startedNow = false;
-    if (State.mousePressed) {
+    if (State.pressFree()) {
         if (hovered) focusRequested = true;
         if (hovered != focused) {
             focused = hovered;
@@ -433,11 +433,11 @@ void InputBoxNode::advanceBlink() {
     const bool visible = phase < 0.5;
     const double untilNextPhase = 0.5 - std::fmod(phase, 0.5);
     nextBlinkTime = State.time + untilNextPhase;
-    State.requestPassAfter(untilNextPhase);
+    State.requests.passAt(nextBlinkTime);
     if (visible == caretVisible) return;
     caretVisible = visible;
     markDirty();
-    Renderer::RequestRepaint(0.0f);  // one frame, not a continuous refresh
+    State.requests.frameNow();  // one frame, not a continuous refresh
 }
 
 bool InputBoxNode::handleShortcuts(bool ctrl, bool shift, bool& historyChangedText) {
@@ -565,9 +565,10 @@ bool InputBoxNode::handleEnter(bool ctrl) {
 }
 
 bool InputBoxNode::handleTypedText(bool ctrl) {
-    if (State.textInput.empty() || ctrl || shortcutTextGuard >= 1) return false;
-    if (!insertFiltered(State.textInput)) return false;
-    State.textInput.clear();  // consumed: widgets beneath must not type it again
+    const std::string& typed = State.freeText();
+    if (typed.empty() || ctrl || shortcutTextGuard >= 1) return false;
+    if (!insertFiltered(typed)) return false;
+    State.takeText();  // widgets beneath must not type it again
     return true;
 }
 

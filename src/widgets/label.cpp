@@ -209,7 +209,7 @@ void LabelNode::updateSelection() {
 }
 
 void LabelNode::handlePointer(bool hovered) {
-    if (State.mousePressed) {
+    if (State.pressFree()) {
         if (!hovered) {
             clearSelection();
             return;

@@ -39,7 +39,7 @@ bool Inside(const RectFrame& r, float x, float y) {
 }
 
 bool KeyboardActivity() {
-    if (!State.textInput.empty()) return true;
+    if (!State.freeText().empty()) return true;
     return std::any_of(std::begin(State.keysPressed), std::end(State.keysPressed), [](bool key) { return key; });
 }
 
@@ -157,7 +157,7 @@ void ScrollAreaNode::handleScrollbar() {
     }
     const float pointer = vertical ? State.mouseY : State.mouseX;
     const RectFrame thumb = thumbRect();
-    if (State.mousePressed && PrimitiveContains(primitive, State.mouseX, State.mouseY) &&
+    if (State.pressFree() && PrimitiveContains(primitive, State.mouseX, State.mouseY) &&
         Inside(track, State.mouseX, State.mouseY)) {
         if (Inside(thumb, State.mouseX, State.mouseY)) {
             draggingThumb = true;

@@ -80,7 +80,7 @@ void SegmentedControlNode::select(int index) {
     selected = index;
     if (onChange) onChange(index);
     markDirty();
-    Renderer::RequestRepaint(kRepaintSeconds);
+    State.requests.framesFor(kRepaintSeconds);
 }
 
 // The press is not consumed, and pressing the selected segment reports it again.
@@ -128,7 +128,7 @@ void SegmentedControlNode::advanceSlide(int target) {
         indicatorPosition = animationTo;
     }
     markDirty();
-    Renderer::RequestRepaint(kRepaintSeconds);
+    State.requests.framesFor(kRepaintSeconds);
 }
 
 void SegmentedControlNode::update() {

@@ -57,7 +57,7 @@ void SliderNode::update() {
     if (ApproachValue(hoverProgress, hoverTarget, hoverRate * dt)) markDirty();
     if (ApproachValue(activeProgress, dragging ? 1.0f : 0.0f, 18.0f * dt)) markDirty();
 
-    if (State.mousePressed && inside) {
+    if (State.pressFree() && inside) {
         dragging = true;
         focusRequested = true;
         markDirty();

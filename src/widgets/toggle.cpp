@@ -25,7 +25,7 @@ void StepProgress(UINode& node, float& value, float target, float rate) {
     value = next;
     if (visibleStep) {
         node.markDirty();
-        Renderer::RequestRepaint(kToggleRepaintSeconds);
+        State.requests.framesFor(kToggleRepaintSeconds);
     }
 }
 
@@ -39,7 +39,7 @@ void UpdateToggle(UINode& node, ClickState& click, bool& checked, const std::fun
         checked = !checked;
         if (onChange) onChange(checked);
         node.markDirty();
-        Renderer::RequestRepaint(kToggleRepaintSeconds);
+        State.requests.framesFor(kToggleRepaintSeconds);
     }
     StepProgress(node, stateProgress, checked ? 1.0f : 0.0f, stateRate);
     StepProgress(node, hoverProgress, click.hovered ? 1.0f : 0.0f, kHoverRate);

@@ -298,10 +298,10 @@ TEST_F(Dispatch, NodeThatChangesInUpdateRequestsARepaint) {
     build([&] { box("x", 0, 0).build(); });
     node("x").config.markDirtyOnUpdate = true;
     node("x").config.continuous = true;
-    State.needsRepaint = false;
+    State.requests.clear();
     runUpdate();
     EXPECT_TRUE(node("x").dirty);
-    EXPECT_TRUE(State.needsRepaint);
+    EXPECT_TRUE(State.requests.frameWanted());
 }
 
 TEST_F(Dispatch, DirtyNodeWithoutPaintAreaIsCleanedByUpdate) {
@@ -313,11 +313,11 @@ TEST_F(Dispatch, DirtyNodeWithoutPaintAreaIsCleanedByUpdate) {
         node(id).config.paintBoundsOverride = RectFrame{0, 0, 10, 0};
         node(id).dirty = true;
     }
-    State.needsRepaint = false;
+    State.requests.clear();
     EXPECT_EQ(Sorted(runUpdate()), Sorted(Ids{"empty", "blurred"}));
     EXPECT_FALSE(node("empty").dirty);
     EXPECT_TRUE(node("blurred").dirty);  // drawn directly, so its area is not asked
-    EXPECT_TRUE(State.needsRepaint);
+    EXPECT_TRUE(State.requests.frameWanted());
 }
 
 }  // namespace

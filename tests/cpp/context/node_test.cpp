@@ -391,10 +391,10 @@ TEST_F(ChangeDetection, ThreeValueShadowFallsBackToTheResetOffsetX) {
 TEST(MarkDirty, SetsDirtyAndAsksForARepaint) {
     TestNode node("n");
     node.primitive.layer = RenderLayer::Chrome;
-    State.needsRepaint = false;
+    State.requests.clear();
     node.markDirty();
     EXPECT_TRUE(node.dirty);
-    EXPECT_TRUE(State.needsRepaint);
+    EXPECT_TRUE(State.requests.frameWanted());
 }
 
 }  // namespace

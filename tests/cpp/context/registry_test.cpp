@@ -24,10 +24,7 @@ void BuildWith(UIContext& context, std::initializer_list<const char*> ids, const
     context.end();
 }
 
-void ForgetRepaintRequests() {
-    State.needsRepaint = false;
-    State.repaintTimer = 0.0f;
-}
+void ForgetRepaintRequests() { State.requests.clear(); }
 
 TEST(Registry, FullIdIsPagePrefixedOnlyWhenThePageHasAnId) {
     UIContext context;
@@ -96,7 +93,7 @@ TEST(Registry, TypeClashReplacesTheNodeAndRequestsRepaint) {
     EXPECT_EQ(context.findNode("x"), &replacement);
     EXPECT_EQ(replacement.resets, 1);
     EXPECT_TRUE(context.hasStructureChanged());
-    EXPECT_TRUE(State.needsRepaint);
+    EXPECT_TRUE(State.requests.frameWanted());
 }
 
 TEST(Registry, TypeClashWithinOneBuildLeavesNoPointerToTheOldNode) {
@@ -258,14 +255,13 @@ TEST(Registry, EndRequestsRepaintOnlyWhenSomethingChanged) {
     UIContext context;
     ForgetRepaintRequests();
     BuildWith(context, {"a", "b"});
-    EXPECT_TRUE(State.needsRepaint);  // new nodes
+    EXPECT_TRUE(State.requests.frameWanted());  // new nodes
 
     for (UINode* node : context.currentBuildOrder()) node->dirty = false;  // as drawing would
     ForgetRepaintRequests();
     BuildWith(context, {"a", "b"});
     EXPECT_FALSE(context.hasStructureChanged());
-    EXPECT_FALSE(State.needsRepaint);
-    EXPECT_FLOAT_EQ(State.repaintTimer, 0.0f);
+    EXPECT_FALSE(State.requests.frameWanted());
 
     context.begin("");
     Declare(context, "a").position(1, 2).size(30, 20).build();
@@ -273,7 +269,7 @@ TEST(Registry, EndRequestsRepaintOnlyWhenSomethingChanged) {
     context.end();
     EXPECT_TRUE(context.findNode("b")->dirty);
     EXPECT_FALSE(context.findNode("a")->dirty);
-    EXPECT_TRUE(State.needsRepaint);
+    EXPECT_TRUE(State.requests.frameWanted());
 }
 
 // Undeclared nodes are not drawn, so a node that drops out of the build must
@@ -306,11 +302,11 @@ TEST(Registry, NodeLeavingOrRejoiningTheBuildInvalidatesItsLayer) {
 
         const int backdropBefore = Gl.BackdropVersion;
         declare(false);
-        EXPECT_EQ(State.needsRepaint, c.repaint) << "leaving";
+        EXPECT_EQ(State.requests.frameWanted(), c.repaint) << "leaving";
         EXPECT_EQ(Gl.BackdropVersion != backdropBefore, c.repaint && c.layer == RenderLayer::Backdrop) << "leaving";
         ForgetRepaintRequests();
         declare(false);
-        EXPECT_FALSE(State.needsRepaint) << "still absent";
+        EXPECT_FALSE(State.requests.frameWanted()) << "still absent";
 
         UINode* b = context.findNode("b");
         ASSERT_NE(b, nullptr);
@@ -320,7 +316,7 @@ TEST(Registry, NodeLeavingOrRejoiningTheBuildInvalidatesItsLayer) {
         EXPECT_FALSE(b->dirty) << "unchanged: its cached surface stays valid";
         const int backdropBeforeReturn = Gl.BackdropVersion;
         context.end();
-        EXPECT_EQ(State.needsRepaint, c.repaint) << "returning";
+        EXPECT_EQ(State.requests.frameWanted(), c.repaint) << "returning";
         EXPECT_EQ(Gl.BackdropVersion != backdropBeforeReturn, c.repaint && c.layer == RenderLayer::Backdrop)
             << "returning";
         ForgetRepaintRequests();
@@ -336,10 +332,10 @@ TEST(Registry, DeclaringTheSameNodesInAnotherOrderRequestsRepaint) {
     declare({"a", "b", "c"});
     ForgetRepaintRequests();
     declare({"a", "c", "b"});  // c now lies beneath b where they overlap
-    EXPECT_TRUE(State.needsRepaint);
+    EXPECT_TRUE(State.requests.frameWanted());
     ForgetRepaintRequests();
     declare({"a", "c", "b"});
-    EXPECT_FALSE(State.needsRepaint);
+    EXPECT_FALSE(State.requests.frameWanted());
 }
 
 TEST(Registry, DirtyCachedNodeWithoutPaintAreaDoesNotInvalidate) {
@@ -354,13 +350,13 @@ TEST(Registry, DirtyCachedNodeWithoutPaintAreaDoesNotInvalidate) {
     Declare(context, "x").position(1, 2).size(30, 20).opacity(0.25f).build();
     context.end();
     EXPECT_TRUE(node->dirty);
-    EXPECT_FALSE(State.needsRepaint);
+    EXPECT_FALSE(State.requests.frameWanted());
 
     node->config.cached = false;  // a directly drawn node always invalidates its layer
     context.begin("");
     Declare(context, "x").position(1, 2).size(30, 20).opacity(0.75f).build();
     context.end();
-    EXPECT_TRUE(State.needsRepaint);
+    EXPECT_TRUE(State.requests.frameWanted());
 }
 
 TEST(Registry, ContinuousUpdateIsAskedOfVisibleDeclaredNodesOnly) {
@@ -379,14 +375,6 @@ TEST(Registry, ContinuousUpdateIsAskedOfVisibleDeclaredNodesOnly) {
     EXPECT_FALSE(context.wantsContinuousUpdate());
 }
 
-TEST(Registry, VisualRefreshRequestsTimedRepaint) {
-    UIContext context;
-    ForgetRepaintRequests();
-    context.requestVisualRefresh(0.4f);
-    EXPECT_TRUE(State.needsRepaint);
-    EXPECT_FLOAT_EQ(State.repaintTimer, 0.4f);
-    ForgetRepaintRequests();
-}
 
 }  // namespace
 }  // namespace KAVRYN

@@ -219,7 +219,7 @@ TEST_F(RunDslAppTest, ComposesUntilClosedThenShutsDown) {
                              frame.width == State.screenWidth && frame.height == State.screenHeight;
         windowVisible = windowVisible && glfwGetWindowAttrib(ActiveDslWindowState().window, GLFW_VISIBLE);
         if (passes < kPasses) {
-            Renderer::RequestRepaint(0.5f);
+            State.requests.framesFor(0.5f);
         } else {
             CloseRunningApp();
         }
@@ -287,7 +287,7 @@ TEST_F(RunDslAppTest, DeltaTimeIsCapped) {
     RunDslApp(DslAppConfig{}, [&](UIContext&, const RectFrame&) {
         ++passes;
         if (passes == 1) {
-            Renderer::RequestRepaint(1.0f);
+            State.requests.framesFor(1.0f);
             std::this_thread::sleep_for(150ms);  // a stalled frame
             return;
         }
@@ -402,7 +402,7 @@ TEST_F(RunDslAppTest, RequestedPassComesAfterItsDelayAndNoEarlier) {
     const int result = RunDslApp(DslAppConfig{}, [&](UIContext& context, const RectFrame&) {
         passTimes.push_back(glfwGetTime());
         DeclareProbe(context);
-        State.requestPassAfter(0.25);
+        State.requests.passAt(State.time + 0.25);
         if (passTimes.size() == 5) ActiveLoopScheduler().requestStop(6);
     });
     EXPECT_EQ(result, 6) << "the stop code";

@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(window.ok()) << "needs a display (run under xvfb-run)";
         State = FrameState{};
-        State.needsRepaint = false;
+        State.requests.clear();
         PendingInput().clear();
     }
     void TearDown() override {
@@ -223,7 +223,7 @@ TEST_F(InputCallbacks, SizeAndCursorCallbacksNeedTheHostMetrics) {
     EXPECT_EQ(State.framebufferWidth, before.framebufferWidth);
     EXPECT_EQ(State.mouseX, before.mouseX);
     EXPECT_TRUE(PendingInput().empty());
-    EXPECT_FALSE(State.needsRepaint);
+    EXPECT_FALSE(State.requests.frameWanted());
 }
 
 TEST_F(InputCallbacks, FramebufferResizeRecomputesMetricsAndRedrawsAll) {
@@ -239,7 +239,7 @@ TEST_F(InputCallbacks, FramebufferResizeRecomputesMetricsAndRedrawsAll) {
     EXPECT_FLOAT_EQ(State.screenWidth, 320.0f);
     EXPECT_FLOAT_EQ(State.screenHeight, 240.0f);
     EXPECT_FLOAT_EQ(State.framebufferWidth, 640.0f);
-    EXPECT_TRUE(State.needsRepaint);
+    EXPECT_TRUE(State.requests.frameWanted());
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], 640);
@@ -253,16 +253,16 @@ TEST_F(InputCallbacks, WindowResizeAndContentScaleRecomputeMetrics) {
     WindowSizeCallback(w(), 160, 120);  // framebuffer not re-read: ratio 2
     EXPECT_FLOAT_EQ(State.dpiScaleX, 2.0f);
     EXPECT_FLOAT_EQ(State.screenWidth, 160.0f);
-    EXPECT_TRUE(State.needsRepaint);
+    EXPECT_TRUE(State.requests.frameWanted());
 
-    State.needsRepaint = false;
+    State.requests.clear();
     ContentScaleCallback(w(), 1.5f, 1.5f);  // re-reads the real 320 x 240 sizes
     glfwSetWindowUserPointer(w(), nullptr);
     EXPECT_EQ(metrics.windowWidth, 320);
     EXPECT_EQ(metrics.fbWidth, 320);
     EXPECT_FLOAT_EQ(State.dpiScaleX, 1.5f);
     EXPECT_NEAR(State.screenWidth, 320.0f / 1.5f, 1e-3f);
-    EXPECT_TRUE(State.needsRepaint);
+    EXPECT_TRUE(State.requests.frameWanted());
 }
 
 TEST_F(InputCallbacks, CursorCallbackQueuesTheLogicalPositionWithoutRepaint) {
@@ -275,7 +275,7 @@ TEST_F(InputCallbacks, CursorCallbackQueuesTheLogicalPositionWithoutRepaint) {
     EXPECT_FLOAT_EQ(State.mouseX, 160.0f);
     EXPECT_FLOAT_EQ(State.mouseY, 240.0f) << "clamped to the window";
     EXPECT_TRUE(State.mouseMoved);
-    EXPECT_FALSE(State.needsRepaint);
+    EXPECT_FALSE(State.requests.frameWanted());
 }
 
 // A press and a move away that reach one (paced) frame: the press is seen

@@ -54,7 +54,7 @@ TEST_F(ClickBehaviorTest, FollowsTheFrameTable) {
     EXPECT_EQ(Frame(), (Events{"hover on"}));
     PressAt(30, 20);
     EXPECT_EQ(Frame(), (Events{"press on", "click 20,10"}));
-    EXPECT_FALSE(State.mousePressed) << "the press is used up";
+    EXPECT_FALSE(State.pressFree()) << "the press is used up";
     PointerAt(300, 300);
     State.mouseDown = true;
     EXPECT_EQ(Frame(), (Events{"hover off"}));
@@ -108,7 +108,7 @@ TEST_F(ClickBehaviorTest, ACoveredOrDisabledNodeTakesNoPointer) {
     panel.pointerCovered = true;
     PressAt(30, 20);
     EXPECT_EQ(Frame(), (Events{}));
-    EXPECT_TRUE(State.mousePressed) << "left for the node that covers it";
+    EXPECT_TRUE(State.pressFree()) << "left for the node that covers it";
     panel.pointerCovered = false;
     panel.primitive.enabled = false;
     PressAt(30, 20);
@@ -141,7 +141,7 @@ TEST(ClickBehaviorWithoutHandlers, APanelTakesNeitherPointerNorFocus) {
     EXPECT_FALSE(panel.focusable());
     PressAt(10, 10);
     panel.update();
-    EXPECT_TRUE(State.mousePressed) << "a plain panel leaves the press to what lies beneath";
+    EXPECT_TRUE(State.pressFree()) << "a plain panel leaves the press to what lies beneath";
     Testing::ResetFrameState();
 }
 

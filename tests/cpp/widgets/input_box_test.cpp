@@ -504,10 +504,10 @@ TEST_F(InputBoxTest, TypedTextRightAfterAShortcutIsIgnored) {
     EXPECT_EQ(box.shortcutTextGuard, 2);
     frame(false, "q");
     EXPECT_EQ(box.text, "abc") << "the frame after a shortcut ignores typed text";
-    EXPECT_EQ(State.textInput, "q") << "ignored text is not consumed";
+    EXPECT_EQ(State.freeText(), "q") << "ignored text is not consumed";
     frame(false, "r");
     EXPECT_EQ(box.text, "r") << "typing replaces the selection again";
-    EXPECT_TRUE(State.textInput.empty()) << "typed text is consumed by the box";
+    EXPECT_TRUE(State.freeText().empty()) << "typed text is consumed by the box";
 }
 
 TEST_F(InputBoxTest, TheShortcutGuardEndsWithTheFocus) {
@@ -630,7 +630,7 @@ TEST_F(InputBoxTest, FocusFollowsPressesAndDragSelects) {
     State.keysPressed[Key::Backspace] = true;
     box.update();
     EXPECT_EQ(box.text, "hello world") << "an unfocused box takes no keys";
-    EXPECT_EQ(State.textInput, "x") << "nor consumes typed text";
+    EXPECT_EQ(State.freeText(), "x") << "nor consumes typed text";
 
     Focus();
     box.primitive.enabled = false;

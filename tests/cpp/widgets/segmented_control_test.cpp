@@ -103,7 +103,7 @@ TEST_F(SegmentedInputTest, PressSelectsReportsAndStartsASlideWithoutConsumingThe
     control.update();
     EXPECT_EQ(control.selected, 1);
     EXPECT_EQ(reported, std::vector<int>{1});
-    EXPECT_TRUE(State.mousePressed);
+    EXPECT_TRUE(State.pressFree());
     EXPECT_NEAR(control.animationDuration, 0.28f, 1e-6f);
     EXPECT_NEAR(control.animationProgress, 0.1f, 1e-5f);
     EXPECT_NEAR(control.indicatorPosition, ReferenceEase(0.1), 3e-4);

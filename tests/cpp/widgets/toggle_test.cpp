@@ -38,9 +38,12 @@ TEST_F(ToggleInputTest, PressInsideTogglesReportsAndConsumesThePress) {
     toggle.update();
     EXPECT_TRUE(toggle.checked);
     EXPECT_EQ(switchReports, std::vector<bool>{true});
-    EXPECT_FALSE(State.mousePressed) << "the press is consumed";
+    EXPECT_FALSE(State.pressFree()) << "the press is consumed";
+    EXPECT_TRUE(State.mousePressed) << "and still recorded as happened";
     EXPECT_TRUE(toggle.dirty);
-    EXPECT_GE(State.repaintTimer, 0.16f);
+    State.requests.frameDrawn(0.0f);
+    State.requests.frameDrawn(0.15f);
+    EXPECT_TRUE(State.requests.frameWanted()) << "frames for the animation";
 
     PressAt(30, 30);
     toggle.update();
@@ -68,7 +71,7 @@ TEST_F(ToggleInputTest, PressOnTheCaptionDoesNotToggle) {
     PressAt(20 + 22 + 30, 31);  // over the caption, right of the box
     box.update();
     EXPECT_FALSE(box.checked);
-    EXPECT_TRUE(State.mousePressed) << "an unused press stays visible to other nodes";
+    EXPECT_TRUE(State.pressFree()) << "an unused press stays visible to other nodes";
 }
 
 TEST_F(ToggleInputTest, DisabledSwitchIgnoresPressesAndItsHoverFades) {
@@ -77,7 +80,7 @@ TEST_F(ToggleInputTest, DisabledSwitchIgnoresPressesAndItsHoverFades) {
     PressAt(30, 30);
     toggle.update();
     EXPECT_FALSE(toggle.checked);
-    EXPECT_TRUE(State.mousePressed);
+    EXPECT_TRUE(State.pressFree());
     EXPECT_LT(toggle.hoverProgress, 1.0f);
     for (int frame = 0; frame < 120; ++frame) {
         PointerAt(30, 30);
