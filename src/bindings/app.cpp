@@ -13,13 +13,13 @@
 #include "bindings/loop.h"
 #include "bindings/props.h"
 #include "bindings/run_support.h"
+#include "context/node.h"
 #include "host/app.h"
 #include "host/event_wait.h"
 #include "host/platform.h"
 #include "input/state.h"
 #include "renderer/renderer.h"
 #include "style/types.h"
-#include "context/node.h"
 
 namespace py = pybind11;
 

@@ -20,13 +20,13 @@
 #include "bindings/context_handle.h"
 #include "bindings/loop.h"
 #include "bindings/run_support.h"
+#include "context/node.h"
 #include "context/ui_context.h"
 #include "host/input_callbacks.h"
 #include "host/key_chord.h"
 #include "input/state.h"
 #include "testing/png_image.h"
 #include "testing/stepped_app.h"
-#include "context/node.h"
 
 namespace py = pybind11;
 

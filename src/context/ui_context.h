@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "context/layout_types.h"
-#include "renderer/renderer.h"
-#include "context/scroll_state.h"
 #include "context/node.h"
+#include "context/scroll_state.h"
+#include "renderer/renderer.h"
 
 namespace KAVRYN {
 

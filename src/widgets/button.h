@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
+#include "context/node.h"
 #include "widgets/button_style.h"
 #include "widgets/click_behavior.h"
-#include "context/node.h"
 #include "widgets/properties.h"
 #include "widgets/text_style.h"
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "widgets/click_behavior.h"
 #include "context/node.h"
+#include "widgets/click_behavior.h"
 #include "widgets/properties.h"
 
 namespace KAVRYN {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "context/node.h"
 #include "input/key_names.h"
 #include "input/state.h"
-#include "context/node.h"
 
 namespace KAVRYN {
 namespace {

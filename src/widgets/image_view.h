@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <string>
 
-#include "widgets/click_behavior.h"
 #include "context/node.h"
+#include "widgets/click_behavior.h"
 #include "widgets/properties.h"
 
 namespace KAVRYN {

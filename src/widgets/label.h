@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "widgets/click_behavior.h"
 #include "context/node.h"
+#include "widgets/click_behavior.h"
 #include "widgets/properties.h"
 #include "widgets/shortcut_keys.h"
 #include "widgets/text_lines.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "widgets/click_behavior.h"
 #include "context/node.h"
+#include "widgets/click_behavior.h"
 #include "widgets/properties.h"
 
 namespace KAVRYN {

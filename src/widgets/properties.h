@@ -20,9 +20,9 @@
 #include <tuple>
 #include <utility>
 
+#include "context/node.h"
 #include "context/scroll_state.h"
 #include "style/types.h"
-#include "context/node.h"
 
 namespace KAVRYN {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "widgets/click_behavior.h"
 #include "context/node.h"
+#include "widgets/click_behavior.h"
 #include "widgets/properties.h"
 
 namespace KAVRYN {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "context/node.h"
 #include "input/state.h"
 #include "renderer/renderer.h"
 #include "style/animation.h"
-#include "context/node.h"
 #include "widgets/widget_paint.h"
 
 namespace KAVRYN {

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "context/node.h"
 #include "context/ui_context.h"
 #include "input/state.h"
 #include "support/test_node.h"
 #include "widgets/button_style.h"
-#include "context/node.h"
 
 namespace KAVRYN {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "context/ui_context.h"
 #include "context/node.h"
+#include "context/ui_context.h"
 
 namespace KAVRYN::Testing {
 
