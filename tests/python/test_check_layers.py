@@ -6,9 +6,9 @@ from pathlib import Path
 import pytest
 
 SCRIPT = Path(__file__).resolve().parents[2] / "scripts" / "check_layers.py"
-spec = importlib.util.spec_from_file_location("check_layers", SCRIPT)
-check_layers = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check_layers)
+location = importlib.util.spec_from_file_location("check_layers", SCRIPT)
+check_layers = importlib.util.module_from_spec(location)
+location.loader.exec_module(check_layers)
 
 HOST = {"host/app.h": "void MakeWindowOpaque();\n",
         "host/app.cpp": '#include <GLFW/glfw3.h>\n#include "host/app.h"\nvoid MakeWindowOpaque() {\n}\n'}
